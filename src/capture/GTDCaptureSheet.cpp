@@ -35,6 +35,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <memory>
+
 GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(parent), m_options(std::move(options))
 {
     setObjectName(QStringLiteral("GTDCaptureSheet"));
@@ -417,27 +419,114 @@ void GTDCaptureSheet::finish()
 
 void GTDCaptureSheet::save()
 {
-    GTDCaptureWrites::save(this);
+    readFields();
+    if (!m_data.isValid() || m_busy)
+        return;
+    GTDCaptureWrites::Item item;
+    item.data = m_data;
+    item.isProject = m_options.itemType == CaptureItemType::project;
+    item.isEdit = isEditing();
+    item.withTagsAndFocus = m_options.mode == CaptureMode::full || m_options.mode == CaptureMode::edit;
+    item.evergreenChanged = m_data.isEvergreen != m_initialEvergreen;
+    const QString failure =
+        item.isProject && !item.isEdit ? L::Capture::projectNotCreated() : L::Capture::taskNotCreated();
+    runWrite([item] { return GTDCaptureWrites::save(item); },
+             [this, failure](bool ok) { ok ? finish() : showError(failure); });
 }
 
 void GTDCaptureSheet::startMultiTaskCapture()
 {
-    GTDCaptureWrites::startMultiTask(this);
+    readFields();
+    if (!m_data.isValid() || m_data.outcome.isEmpty() || m_busy)
+        return;
+    const GTDItemData data = m_data;
+    auto start = std::make_shared<GTDCaptureWrites::MultiTaskStart>();
+    runWrite(
+        [data, start] {
+            *start = GTDCaptureWrites::startMultiTask(data);
+            return start->taskCreated;
+        },
+        [this, data, start](bool) {
+            if (!start->projectId) {
+                showError(L::Capture::projectNotCreated());
+                return;
+            }
+            m_autoProjectId = start->projectId;
+            m_autoProjectName = data.outcome;
+            m_multiTask = true;
+            m_outcome->clear();
+            if (start->taskCreated) {
+                m_captured.append({data.title, data.state});
+                m_title->clear();
+            } else {
+                showError(L::Capture::taskNotCreated());
+            }
+            refresh();
+            m_title->setFocus();
+        });
 }
 
 void GTDCaptureSheet::captureAndContinue()
 {
-    GTDCaptureWrites::captureAndContinue(this);
+    readFields();
+    if (!m_data.isValid() || !m_autoProjectId || m_busy)
+        return;
+    const GTDItemData data = m_data;
+    const QString projectId = *m_autoProjectId;
+    runWrite([data, projectId] { return GTDCaptureWrites::addTask(data, projectId); },
+             [this, data](bool ok) {
+                 if (!ok) {
+                     showError(L::Capture::taskNotCreated());
+                     return;
+                 }
+                 m_captured.append({data.title, data.state});
+                 m_title->clear();
+                 refresh();
+                 m_title->setFocus();
+             });
 }
 
 void GTDCaptureSheet::finishMultiTaskCapture()
 {
-    GTDCaptureWrites::finishMultiTask(this);
+    readFields();
+    if (m_busy)
+        return;
+    if (!m_data.isValid() || !m_autoProjectId) {
+        finish();
+        return;
+    }
+    const GTDItemData data = m_data;
+    const QString projectId = *m_autoProjectId;
+    runWrite([data, projectId] { return GTDCaptureWrites::addTask(data, projectId); },
+             [this](bool ok) { ok ? finish() : showError(L::Capture::taskNotCreated()); });
 }
 
 void GTDCaptureSheet::createProject()
 {
-    GTDCaptureWrites::createProject(this);
+    const QString title = m_newProjectTitle->text();
+    if (title.isEmpty() || m_busy)
+        return;
+    const QString area = m_data.areaId;
+    auto newId = std::make_shared<std::optional<QString>>();
+    runWrite(
+        [title, area, newId] {
+            *newId = GTDCaptureWrites::createProject(title, area);
+            return newId->has_value();
+        },
+        [this, newId](bool ok) {
+            if (!ok) {
+                showError(L::Capture::projectNotCreated());
+                return;
+            }
+            m_newProjectTitle->clear();
+            m_creatingProject = false;
+            const QString id = **newId;
+            loadReferenceData([this, id] {
+                m_data.projectId = id;
+                rebuildProjectMenu();
+            });
+        },
+        m_newProjectCreate);
 }
 
 void GTDCaptureSheet::reject()

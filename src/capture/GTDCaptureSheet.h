@@ -78,10 +78,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // The form's sections are built by GTDCaptureSections, its writes run
-    // by GTDCaptureWrites.
+    // The form's sections are built by GTDCaptureSections; the requests of
+    // its writes are GTDCaptureWrites', made from what the form collected.
     friend class GTDCaptureSections;
-    friend class GTDCaptureWrites;
 
     // The form's data from the item shown and the presets.
     void startFromOptions();

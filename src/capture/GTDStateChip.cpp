@@ -12,15 +12,8 @@ GTDStateChip::GTDStateChip(const QString &state, const Theme &theme, QWidget *pa
 
 QString GTDStateChip::symbolFor(const QString &state)
 {
-    if (state == QLatin1String("NEXT"))
-        return QStringLiteral("bolt.circle.fill");
-    if (state == QLatin1String("WAITING"))
-        return QStringLiteral("clock.fill");
-    if (state == QLatin1String("SOMEDAY"))
-        return QStringLiteral("cloud.fill");
-    if (state == QLatin1String("PROJECT"))
-        return QStringLiteral("folder.fill");
-    return QStringLiteral("circle");
+    // Capture never offers DONE; it has no symbol of its own among the chips.
+    return GTDStateStyle::stateSymbol(state, {{QLatin1StringView("DONE"), QLatin1StringView("circle")}});
 }
 
 #include "moc_GTDStateChip.cpp"

@@ -15,8 +15,8 @@ public:
     GTDStateChip(const QString &state, const Theme &theme, QWidget *parent = nullptr);
 
     QString state() const { return m_state; }
-    // By exact keyword: NEXT, TODO, WAITING, SOMEDAY and PROJECT have their
-    // own symbols; anything else a circle.
+    // The kit's symbol of an exact keyword (GTDStateStyle::stateSymbol),
+    // DONE drawn as a plain circle.
     static QString symbolFor(const QString &state);
 
 private:

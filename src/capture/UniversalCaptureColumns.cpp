@@ -4,8 +4,8 @@
 #include "capture/CaptureChip.h"
 #include "capture/CaptureStyle.h"
 #include "capture/CaptureTagsSection.h"
-#include "capture/UniversalCaptureSheet.h"
 #include "kit/DateField.h"
+#include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/RepeatPickerView.h"
 #include "kit/SymbolIcon.h"
@@ -26,24 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-const QStringList &universalStates()
-{
-    static const QStringList states{QStringLiteral("NEXT"), QStringLiteral("TODO"), QStringLiteral("WAITING"),
-                                    QStringLiteral("SOMEDAY")};
-    return states;
-}
-
-QString universalStateSymbol(const QString &state)
-{
-    if (state == QLatin1String("NEXT"))
-        return QStringLiteral("bolt.circle.fill");
-    if (state == QLatin1String("WAITING"))
-        return QStringLiteral("clock.fill");
-    if (state == QLatin1String("SOMEDAY"))
-        return QStringLiteral("cloud.fill");
-    return QStringLiteral("circle");
-}
 
 QString universalStateName(const QString &state)
 {
@@ -87,6 +69,11 @@ QDateEdit *universalDateEdit(const QString &name, const QString &accessible, QWi
 
 } // namespace
 
+QStringList UniversalCaptureColumns::states()
+{
+    return {QStringLiteral("NEXT"), QStringLiteral("TODO"), QStringLiteral("WAITING"), QStringLiteral("SOMEDAY")};
+}
+
 QFrame *UniversalCaptureColumns::line(QWidget *parent, Qt::Orientation orientation)
 {
     auto *line = new QFrame(parent);
@@ -95,52 +82,51 @@ QFrame *UniversalCaptureColumns::line(QWidget *parent, Qt::Orientation orientati
     return line;
 }
 
-QWidget *UniversalCaptureColumns::buildLeft(UniversalCaptureSheet *sheet)
+QWidget *UniversalCaptureColumns::buildLeft(QWidget *parent, bool isProject, UniversalCaptureControls &c)
 {
-    auto *column = new QWidget(sheet->m_body);
+    auto *column = new QWidget(parent);
     auto *stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(12);
-    const bool project = sheet->m_options.isProject;
+    const bool project = isProject;
 
     auto *outcomeBox = new QVBoxLayout;
     outcomeBox->setSpacing(4);
     outcomeBox->addWidget(CaptureStyle::caption(L::Capture::outcomeLabel(), column));
-    sheet->m_outcome = new QLineEdit(column);
-    sheet->m_outcome->setObjectName(QStringLiteral("captureOutcome"));
-    sheet->m_outcome->setAccessibleName(L::Capture::outcomeLabel());
-    sheet->m_outcome->setPlaceholderText(L::Capture::successfulOutcome());
-    sheet->m_outcome->setFont(TextStyle::body());
-    CaptureStyle::fillField(sheet->m_outcome, 8);
-    outcomeBox->addWidget(sheet->m_outcome);
+    c.outcome = new QLineEdit(column);
+    c.outcome->setObjectName(QStringLiteral("captureOutcome"));
+    c.outcome->setAccessibleName(L::Capture::outcomeLabel());
+    c.outcome->setPlaceholderText(L::Capture::successfulOutcome());
+    c.outcome->setFont(TextStyle::body());
+    CaptureStyle::fillField(c.outcome, 8);
+    outcomeBox->addWidget(c.outcome);
     stack->addLayout(outcomeBox);
 
     auto *titleBox = new QVBoxLayout;
     titleBox->setSpacing(4);
     titleBox->addWidget(CaptureStyle::caption(project ? L::Capture::projectName() : L::Capture::whatNeedsDone(), column));
-    sheet->m_title = new QLineEdit(column);
-    sheet->m_title->setObjectName(QStringLiteral("captureTitle"));
-    sheet->m_title->setAccessibleName(project ? L::Capture::projectName() : L::Capture::whatNeedsDone());
-    sheet->m_title->setPlaceholderText(project ? L::Capture::projectTitle() : L::Capture::taskTitle());
+    c.title = new QLineEdit(column);
+    c.title->setObjectName(QStringLiteral("captureTitle"));
+    c.title->setAccessibleName(project ? L::Capture::projectName() : L::Capture::whatNeedsDone());
+    c.title->setPlaceholderText(project ? L::Capture::projectTitle() : L::Capture::taskTitle());
     QFont titleFont = TextStyle::title3();
     titleFont.setWeight(QFont::Medium);
-    sheet->m_title->setFont(titleFont);
-    CaptureStyle::fillField(sheet->m_title, 10);
-    QObject::connect(sheet->m_title, &QLineEdit::textChanged, sheet, &UniversalCaptureSheet::refresh);
-    titleBox->addWidget(sheet->m_title);
+    c.title->setFont(titleFont);
+    CaptureStyle::fillField(c.title, 10);
+    titleBox->addWidget(c.title);
     stack->addLayout(titleBox);
 
     if (project) {
         auto *descriptionBox = new QVBoxLayout;
         descriptionBox->setSpacing(4);
         descriptionBox->addWidget(CaptureStyle::caption(L::Capture::description(), column));
-        sheet->m_description = new QPlainTextEdit(column);
-        sheet->m_description->setObjectName(QStringLiteral("captureDescription"));
-        sheet->m_description->setAccessibleName(L::Capture::description());
-        sheet->m_description->setFixedHeight(50);
-        sheet->m_description->setTabChangesFocus(true);
-        CaptureStyle::fillField(sheet->m_description, 6);
-        descriptionBox->addWidget(sheet->m_description);
+        c.description = new QPlainTextEdit(column);
+        c.description->setObjectName(QStringLiteral("captureDescription"));
+        c.description->setAccessibleName(L::Capture::description());
+        c.description->setFixedHeight(50);
+        c.description->setTabChangesFocus(true);
+        CaptureStyle::fillField(c.description, 6);
+        descriptionBox->addWidget(c.description);
         stack->addLayout(descriptionBox);
     }
 
@@ -149,268 +135,225 @@ QWidget *UniversalCaptureColumns::buildLeft(UniversalCaptureSheet *sheet)
     stateBox->addWidget(CaptureStyle::caption(L::Capture::state(), column));
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
-    for (const QString &state : universalStates()) {
-        auto *chip = new CaptureChip(universalStateSymbol(state), universalStateName(state), universalStateColor(state), column);
+    for (const QString &state : states()) {
+        auto *chip = new CaptureChip(GTDStateStyle::stateSymbol(state), universalStateName(state), universalStateColor(state), column);
         chip->setObjectName(QStringLiteral("stateChip:") + state);
         chip->setMetrics(8, 5, 5, 0.2);
-        QObject::connect(chip, &CaptureChip::clicked, sheet, [sheet, state] { sheet->setState(state); });
-        sheet->m_stateChips.append(chip);
+        c.stateChips.append(chip);
         chips->addWidget(chip);
     }
     chips->addStretch(1);
     stateBox->addLayout(chips);
     stack->addLayout(stateBox);
 
-    sheet->m_advanced = new QToolButton(column);
-    sheet->m_advanced->setObjectName(QStringLiteral("advancedToggle"));
-    sheet->m_advanced->setText(L::Capture::advancedOptions());
-    sheet->m_advanced->setAccessibleName(L::Capture::advancedOptions());
-    sheet->m_advanced->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    sheet->m_advanced->setAutoRaise(true);
-    sheet->m_advanced->setCheckable(true);
-    sheet->m_advanced->setFont(TextStyle::caption());
-    QObject::connect(sheet->m_advanced, &QToolButton::toggled, sheet, &UniversalCaptureSheet::refresh);
-    stack->addWidget(sheet->m_advanced, 0, Qt::AlignLeft);
+    c.advanced = new QToolButton(column);
+    c.advanced->setObjectName(QStringLiteral("advancedToggle"));
+    c.advanced->setText(L::Capture::advancedOptions());
+    c.advanced->setAccessibleName(L::Capture::advancedOptions());
+    c.advanced->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    c.advanced->setAutoRaise(true);
+    c.advanced->setCheckable(true);
+    c.advanced->setFont(TextStyle::caption());
+    stack->addWidget(c.advanced, 0, Qt::AlignLeft);
 
-    sheet->m_advancedContent = new QWidget(column);
-    sheet->m_advancedContent->setObjectName(QStringLiteral("advancedContent"));
-    auto *advanced = new QVBoxLayout(sheet->m_advancedContent);
+    c.advancedContent = new QWidget(column);
+    c.advancedContent->setObjectName(QStringLiteral("advancedContent"));
+    auto *advanced = new QVBoxLayout(c.advancedContent);
     advanced->setContentsMargins(0, 0, 0, 0);
     advanced->setSpacing(6);
-    advanced->addWidget(CaptureStyle::caption(L::Capture::repeat(), sheet->m_advancedContent));
-    sheet->m_repeatPicker = new RepeatPickerView(false, sheet->m_advancedContent);
-    sheet->m_repeatPicker->setObjectName(QStringLiteral("repeatPicker"));
-    QObject::connect(sheet->m_repeatPicker, &RepeatPickerView::settingsChanged, sheet,
-                     [sheet](const RepeatSettings &settings) { sheet->m_repeat = settings; });
-    advanced->addWidget(sheet->m_repeatPicker);
-    stack->addWidget(sheet->m_advancedContent);
+    advanced->addWidget(CaptureStyle::caption(L::Capture::repeat(), c.advancedContent));
+    c.repeatPicker = new RepeatPickerView(false, c.advancedContent);
+    c.repeatPicker->setObjectName(QStringLiteral("repeatPicker"));
+    advanced->addWidget(c.repeatPicker);
+    stack->addWidget(c.advancedContent);
     stack->addStretch(1);
     return column;
 }
 
-QWidget *UniversalCaptureColumns::buildRight(UniversalCaptureSheet *sheet)
+QWidget *UniversalCaptureColumns::buildRight(QWidget *parent, bool isProject, UniversalCaptureControls &c)
 {
-    auto *column = new QWidget(sheet->m_body);
+    auto *column = new QWidget(parent);
     auto *stack = new QVBoxLayout(column);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(10);
-    const bool project = sheet->m_options.isProject;
+    const bool project = isProject;
 
-    stack->addLayout(buildAreaBox(sheet, column));
+    stack->addLayout(buildAreaBox(c, column));
     if (!project) {
-        stack->addWidget(buildProjectSection(sheet, column));
+        stack->addWidget(buildProjectSection(c, column));
     } else {
-        sheet->m_evergreen = universalCheck(QStringLiteral("evergreenCheck"), QStringLiteral("infinity"),
+        c.evergreen = universalCheck(QStringLiteral("evergreenCheck"), QStringLiteral("infinity"),
                                             NamedColor::green(), L::Capture::evergreen(), column);
-        stack->addWidget(sheet->m_evergreen);
+        stack->addWidget(c.evergreen);
     }
     stack->addWidget(line(column, Qt::Horizontal));
 
-    QVBoxLayout *dates = buildDates(sheet, column);
+    QVBoxLayout *dates = buildDates(c, column);
     if (!project)
-        dates->addWidget(buildEffortRow(sheet, column));
+        dates->addWidget(buildEffortRow(c, column));
     stack->addLayout(dates);
 
-    sheet->m_calendarSection = buildCalendarSection(sheet);
-    stack->addWidget(sheet->m_calendarSection);
+    c.calendarSection = buildCalendarSection(c, parent);
+    stack->addWidget(c.calendarSection);
     stack->addWidget(line(column, Qt::Horizontal));
-    sheet->m_tags = new CaptureTagsSection(column);
-    sheet->m_tags->newTagField()->installEventFilter(sheet);
-    stack->addWidget(sheet->m_tags);
+    c.tags = new CaptureTagsSection(column);
+    stack->addWidget(c.tags);
     stack->addStretch(1);
     return column;
 }
 
-QVBoxLayout *UniversalCaptureColumns::buildAreaBox(UniversalCaptureSheet *sheet, QWidget *column)
+QVBoxLayout *UniversalCaptureColumns::buildAreaBox(UniversalCaptureControls &c, QWidget *column)
 {
     auto *areaBox = new QVBoxLayout;
     areaBox->setSpacing(4);
     areaBox->addWidget(CaptureStyle::symbolText(QStringLiteral("tray.2.fill"), NamedColor::purple(),
                                                 L::Capture::areaOfFocus(), 11, column, 6));
-    sheet->m_areaMenu = new QComboBox(column);
-    sheet->m_areaMenu->setObjectName(QStringLiteral("areaMenu"));
-    sheet->m_areaMenu->setAccessibleName(L::Capture::areaOfFocus());
-    QObject::connect(sheet->m_areaMenu, &QComboBox::activated, sheet, [sheet](int index) {
-        sheet->m_areaId = sheet->m_areaMenu->itemData(index).toString();
-        sheet->onAreaChanged();
-    });
-    areaBox->addWidget(sheet->m_areaMenu);
+    c.areaMenu = new QComboBox(column);
+    c.areaMenu->setObjectName(QStringLiteral("areaMenu"));
+    c.areaMenu->setAccessibleName(L::Capture::areaOfFocus());
+    areaBox->addWidget(c.areaMenu);
     return areaBox;
 }
 
-QWidget *UniversalCaptureColumns::buildProjectSection(UniversalCaptureSheet *sheet, QWidget *column)
+QWidget *UniversalCaptureColumns::buildProjectSection(UniversalCaptureControls &c, QWidget *column)
 {
-    sheet->m_projectSection = new QWidget(column);
-    sheet->m_projectSection->setObjectName(QStringLiteral("projectSection"));
-    auto *box = new QVBoxLayout(sheet->m_projectSection);
+    c.projectSection = new QWidget(column);
+    c.projectSection->setObjectName(QStringLiteral("projectSection"));
+    auto *box = new QVBoxLayout(c.projectSection);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(4);
     box->addWidget(CaptureStyle::symbolText(QStringLiteral("folder.fill"), NamedColor::pink(), L::Capture::project(),
-                                            11, sheet->m_projectSection, 6));
-    sheet->m_projectMenu = new QComboBox(sheet->m_projectSection);
-    sheet->m_projectMenu->setObjectName(QStringLiteral("projectMenu"));
-    sheet->m_projectMenu->setAccessibleName(L::Capture::project());
-    QObject::connect(sheet->m_projectMenu, &QComboBox::activated, sheet,
-                     [sheet](int index) { sheet->m_projectId = sheet->m_projectMenu->itemData(index).toString(); });
-    box->addWidget(sheet->m_projectMenu);
-    sheet->m_newProjectButton = new QToolButton(sheet->m_projectSection);
-    sheet->m_newProjectButton->setObjectName(QStringLiteral("newProjectButton"));
-    sheet->m_newProjectButton->setText(L::Capture::newProject());
-    sheet->m_newProjectButton->setAccessibleName(L::Capture::newProject());
-    sheet->m_newProjectButton->setIcon(
+                                            11, c.projectSection, 6));
+    c.projectMenu = new QComboBox(c.projectSection);
+    c.projectMenu->setObjectName(QStringLiteral("projectMenu"));
+    c.projectMenu->setAccessibleName(L::Capture::project());
+    box->addWidget(c.projectMenu);
+    c.newProjectButton = new QToolButton(c.projectSection);
+    c.newProjectButton->setObjectName(QStringLiteral("newProjectButton"));
+    c.newProjectButton->setText(L::Capture::newProject());
+    c.newProjectButton->setAccessibleName(L::Capture::newProject());
+    c.newProjectButton->setIcon(
         QIcon(SymbolIcon::pixmap(QStringLiteral("plus.circle"), NamedColor::blue(), 12)));
-    sheet->m_newProjectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    sheet->m_newProjectButton->setAutoRaise(true);
-    sheet->m_newProjectButton->setFont(TextStyle::caption());
-    sheet->m_newProjectButton->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::blue().name()));
-    QObject::connect(sheet->m_newProjectButton, &QToolButton::clicked, sheet, [sheet] {
-        sheet->m_creatingProject = true;
-        sheet->refresh();
-        sheet->m_newProjectTitle->setFocus();
-    });
-    box->addWidget(sheet->m_newProjectButton, 0, Qt::AlignLeft);
-    box->addWidget(buildNewProjectRow(sheet));
-    return sheet->m_projectSection;
+    c.newProjectButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    c.newProjectButton->setAutoRaise(true);
+    c.newProjectButton->setFont(TextStyle::caption());
+    c.newProjectButton->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::blue().name()));
+    box->addWidget(c.newProjectButton, 0, Qt::AlignLeft);
+    box->addWidget(buildNewProjectRow(c));
+    return c.projectSection;
 }
 
-QWidget *UniversalCaptureColumns::buildNewProjectRow(UniversalCaptureSheet *sheet)
+QWidget *UniversalCaptureColumns::buildNewProjectRow(UniversalCaptureControls &c)
 {
-    sheet->m_newProjectRow = new QWidget(sheet->m_projectSection);
-    auto *rowStack = new QVBoxLayout(sheet->m_newProjectRow);
+    c.newProjectRow = new QWidget(c.projectSection);
+    auto *rowStack = new QVBoxLayout(c.newProjectRow);
     rowStack->setContentsMargins(0, 0, 0, 0);
     rowStack->setSpacing(4);
-    sheet->m_newProjectTitle = new QLineEdit(sheet->m_newProjectRow);
-    sheet->m_newProjectTitle->setObjectName(QStringLiteral("newProjectTitle"));
-    sheet->m_newProjectTitle->setAccessibleName(L::Capture::projectTitle());
-    sheet->m_newProjectTitle->setPlaceholderText(L::Capture::projectTitle());
-    CaptureStyle::fillField(sheet->m_newProjectTitle, 4, 4);
-    QObject::connect(sheet->m_newProjectTitle, &QLineEdit::textChanged, sheet, &UniversalCaptureSheet::refresh);
-    sheet->m_newProjectTitle->installEventFilter(sheet);
-    rowStack->addWidget(sheet->m_newProjectTitle);
+    c.newProjectTitle = new QLineEdit(c.newProjectRow);
+    c.newProjectTitle->setObjectName(QStringLiteral("newProjectTitle"));
+    c.newProjectTitle->setAccessibleName(L::Capture::projectTitle());
+    c.newProjectTitle->setPlaceholderText(L::Capture::projectTitle());
+    CaptureStyle::fillField(c.newProjectTitle, 4, 4);
+    rowStack->addWidget(c.newProjectTitle);
     auto *buttons = new QHBoxLayout;
-    sheet->m_newProjectCreate = new QPushButton(L::Capture::create(), sheet->m_newProjectRow);
-    sheet->m_newProjectCreate->setObjectName(QStringLiteral("newProjectCreate"));
-    sheet->m_newProjectCreate->setFont(TextStyle::caption());
-    QObject::connect(sheet->m_newProjectCreate, &QPushButton::clicked, sheet,
-                     &UniversalCaptureSheet::createProjectAndSelect);
-    auto *cancelRow = new QPushButton(L::Capture::cancel(), sheet->m_newProjectRow);
-    cancelRow->setObjectName(QStringLiteral("newProjectCancel"));
-    cancelRow->setFont(TextStyle::caption());
-    QObject::connect(cancelRow, &QPushButton::clicked, sheet, [sheet] {
-        sheet->m_creatingProject = false;
-        sheet->m_newProjectTitle->clear();
-        sheet->refresh();
-    });
-    buttons->addWidget(sheet->m_newProjectCreate);
-    buttons->addWidget(cancelRow);
+    c.newProjectCreate = new QPushButton(L::Capture::create(), c.newProjectRow);
+    c.newProjectCreate->setObjectName(QStringLiteral("newProjectCreate"));
+    c.newProjectCreate->setFont(TextStyle::caption());
+    c.newProjectCancel = new QPushButton(L::Capture::cancel(), c.newProjectRow);
+    c.newProjectCancel->setObjectName(QStringLiteral("newProjectCancel"));
+    c.newProjectCancel->setFont(TextStyle::caption());
+    buttons->addWidget(c.newProjectCreate);
+    buttons->addWidget(c.newProjectCancel);
     buttons->addStretch(1);
     rowStack->addLayout(buttons);
-    return sheet->m_newProjectRow;
+    return c.newProjectRow;
 }
 
-QVBoxLayout *UniversalCaptureColumns::buildDates(UniversalCaptureSheet *sheet, QWidget *column)
+QVBoxLayout *UniversalCaptureColumns::buildDates(UniversalCaptureControls &c, QWidget *column)
 {
     auto *dates = new QVBoxLayout;
     dates->setSpacing(8);
     dates->addWidget(CaptureStyle::caption(L::Capture::dates(), column));
     auto *deferRow = new QHBoxLayout;
-    sheet->m_hasScheduled = universalCheck(QStringLiteral("deferCheck"), QStringLiteral("calendar"), NamedColor::blue(),
+    c.hasScheduled = universalCheck(QStringLiteral("deferCheck"), QStringLiteral("calendar"), NamedColor::blue(),
                                            L::Capture::defer(), column);
-    sheet->m_scheduled = universalDateEdit(QStringLiteral("deferDate"), L::Capture::defer(), column);
-    deferRow->addWidget(sheet->m_hasScheduled);
+    c.scheduled = universalDateEdit(QStringLiteral("deferDate"), L::Capture::defer(), column);
+    deferRow->addWidget(c.hasScheduled);
     deferRow->addStretch(1);
-    deferRow->addWidget(sheet->m_scheduled);
+    deferRow->addWidget(c.scheduled);
     dates->addLayout(deferRow);
     auto *dueRow = new QHBoxLayout;
-    sheet->m_hasDeadline = universalCheck(QStringLiteral("dueCheck"), QStringLiteral("flag.fill"), NamedColor::red(),
+    c.hasDeadline = universalCheck(QStringLiteral("dueCheck"), QStringLiteral("flag.fill"), NamedColor::red(),
                                           L::Capture::due(), column);
-    sheet->m_deadline = universalDateEdit(QStringLiteral("dueDate"), L::Capture::due(), column);
-    dueRow->addWidget(sheet->m_hasDeadline);
+    c.deadline = universalDateEdit(QStringLiteral("dueDate"), L::Capture::due(), column);
+    dueRow->addWidget(c.hasDeadline);
     dueRow->addStretch(1);
-    dueRow->addWidget(sheet->m_deadline);
+    dueRow->addWidget(c.deadline);
     dates->addLayout(dueRow);
-    QObject::connect(sheet->m_hasScheduled, &QCheckBox::toggled, sheet, &UniversalCaptureSheet::refresh);
-    QObject::connect(sheet->m_hasDeadline, &QCheckBox::toggled, sheet, &UniversalCaptureSheet::refresh);
     return dates;
 }
 
-QWidget *UniversalCaptureColumns::buildEffortRow(UniversalCaptureSheet *sheet, QWidget *column)
+QWidget *UniversalCaptureColumns::buildEffortRow(UniversalCaptureControls &c, QWidget *column)
 {
-    sheet->m_effortRow = new QWidget(column);
-    auto *effortRow = new QHBoxLayout(sheet->m_effortRow);
+    c.effortRow = new QWidget(column);
+    auto *effortRow = new QHBoxLayout(c.effortRow);
     effortRow->setContentsMargins(0, 0, 0, 0);
     effortRow->addWidget(CaptureStyle::symbolText(QStringLiteral("clock.badge.questionmark"), NamedColor::purple(),
-                                                  L::Capture::effort(), 12, sheet->m_effortRow));
+                                                  L::Capture::effort(), 12, c.effortRow));
     effortRow->addStretch(1);
-    sheet->m_effortButton = new QToolButton(sheet->m_effortRow);
-    sheet->m_effortButton->setObjectName(QStringLiteral("effortButton"));
-    sheet->m_effortButton->setAccessibleName(L::Capture::effort());
-    sheet->m_effortButton->setPopupMode(QToolButton::InstantPopup);
-    sheet->m_effortButton->setFont(TextStyle::scaled(12));
-    auto *menu = new QMenu(sheet->m_effortButton);
-    // The menu is filled as it opens, with the effort chosen now checked.
-    QObject::connect(menu, &QMenu::aboutToShow, sheet, [sheet, menu] {
-        menu->clear();
-        QAction *none = menu->addAction(L::Capture::dateNone());
-        none->setCheckable(true);
-        none->setChecked(!sheet->m_effort);
-        QObject::connect(none, &QAction::triggered, sheet, [sheet] { sheet->setEffort(std::nullopt); });
-        menu->addSeparator();
-        for (const auto &option : UniversalCaptureSheet::effortOptions()) {
-            QAction *action = menu->addAction(option.first);
-            action->setCheckable(true);
-            action->setChecked(sheet->m_effort == option.second);
-            const QString value = option.second;
-            QObject::connect(action, &QAction::triggered, sheet, [sheet, value] { sheet->setEffort(value); });
-        }
-    });
-    sheet->m_effortButton->setMenu(menu);
-    effortRow->addWidget(sheet->m_effortButton);
-    return sheet->m_effortRow;
+    c.effortButton = new QToolButton(c.effortRow);
+    c.effortButton->setObjectName(QStringLiteral("effortButton"));
+    c.effortButton->setAccessibleName(L::Capture::effort());
+    c.effortButton->setPopupMode(QToolButton::InstantPopup);
+    c.effortButton->setFont(TextStyle::scaled(12));
+    auto *menu = new QMenu(c.effortButton);
+    // The sheet fills the menu as it opens.
+    c.effortButton->setMenu(menu);
+    effortRow->addWidget(c.effortButton);
+    return c.effortRow;
 }
 
-QWidget *UniversalCaptureColumns::buildCalendarSection(UniversalCaptureSheet *sheet)
+QWidget *UniversalCaptureColumns::buildCalendarSection(UniversalCaptureControls &c, QWidget *parent)
 {
-    auto *section = new QWidget(sheet->m_body);
+    auto *section = new QWidget(parent);
     section->setObjectName(QStringLiteral("calendarSection"));
     auto *stack = new QVBoxLayout(section);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
     stack->addWidget(line(section, Qt::Horizontal));
-    sheet->m_createEvent = universalCheck(QStringLiteral("createEventCheck"), QStringLiteral("calendar.badge.plus"),
+    c.createEvent = universalCheck(QStringLiteral("createEventCheck"), QStringLiteral("calendar.badge.plus"),
                                           NamedColor::blue(), L::Capture::createCalendarEvent(), section);
-    QObject::connect(sheet->m_createEvent, &QCheckBox::toggled, sheet, &UniversalCaptureSheet::refresh);
-    stack->addWidget(sheet->m_createEvent);
-    sheet->m_eventRows = new QWidget(section);
-    auto *rows = new QVBoxLayout(sheet->m_eventRows);
+    stack->addWidget(c.createEvent);
+    c.eventRows = new QWidget(section);
+    auto *rows = new QVBoxLayout(c.eventRows);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(6);
     auto *calendarRow = new QHBoxLayout;
-    calendarRow->addWidget(CaptureStyle::caption(L::Capture::calendar(), sheet->m_eventRows));
-    sheet->m_calendarMenu = new QComboBox(sheet->m_eventRows);
-    sheet->m_calendarMenu->setObjectName(QStringLiteral("calendarMenu"));
-    sheet->m_calendarMenu->setAccessibleName(L::Capture::calendar());
-    sheet->m_calendarMenu->addItem(L::Capture::select(), QString());
-    calendarRow->addWidget(sheet->m_calendarMenu, 1);
+    calendarRow->addWidget(CaptureStyle::caption(L::Capture::calendar(), c.eventRows));
+    c.calendarMenu = new QComboBox(c.eventRows);
+    c.calendarMenu->setObjectName(QStringLiteral("calendarMenu"));
+    c.calendarMenu->setAccessibleName(L::Capture::calendar());
+    c.calendarMenu->addItem(L::Capture::select(), QString());
+    calendarRow->addWidget(c.calendarMenu, 1);
     rows->addLayout(calendarRow);
     auto *timeRow = new QHBoxLayout;
-    timeRow->addWidget(CaptureStyle::caption(L::Capture::time(), sheet->m_eventRows));
-    sheet->m_eventTime = new QTimeEdit(QTime(9, 0), sheet->m_eventRows);
-    sheet->m_eventTime->setObjectName(QStringLiteral("eventTime"));
-    sheet->m_eventTime->setAccessibleName(L::Capture::time());
-    sheet->m_eventTime->setDisplayFormat(QStringLiteral("HH:mm"));
-    timeRow->addWidget(sheet->m_eventTime);
-    timeRow->addWidget(CaptureStyle::caption(L::Capture::duration(), sheet->m_eventRows));
-    sheet->m_eventDuration = new QComboBox(sheet->m_eventRows);
-    sheet->m_eventDuration->setObjectName(QStringLiteral("eventDuration"));
-    sheet->m_eventDuration->setAccessibleName(L::Capture::duration());
-    sheet->m_eventDuration->addItem(L::Capture::duration30m(), 30);
-    sheet->m_eventDuration->addItem(L::Capture::duration1h(), 60);
-    sheet->m_eventDuration->addItem(L::Capture::duration2h(), 120);
-    sheet->m_eventDuration->addItem(L::Home::allDay(), 0);
-    sheet->m_eventDuration->setCurrentIndex(1);
-    timeRow->addWidget(sheet->m_eventDuration);
+    timeRow->addWidget(CaptureStyle::caption(L::Capture::time(), c.eventRows));
+    c.eventTime = new QTimeEdit(QTime(9, 0), c.eventRows);
+    c.eventTime->setObjectName(QStringLiteral("eventTime"));
+    c.eventTime->setAccessibleName(L::Capture::time());
+    c.eventTime->setDisplayFormat(QStringLiteral("HH:mm"));
+    timeRow->addWidget(c.eventTime);
+    timeRow->addWidget(CaptureStyle::caption(L::Capture::duration(), c.eventRows));
+    c.eventDuration = new QComboBox(c.eventRows);
+    c.eventDuration->setObjectName(QStringLiteral("eventDuration"));
+    c.eventDuration->setAccessibleName(L::Capture::duration());
+    c.eventDuration->addItem(L::Capture::duration30m(), 30);
+    c.eventDuration->addItem(L::Capture::duration1h(), 60);
+    c.eventDuration->addItem(L::Capture::duration2h(), 120);
+    c.eventDuration->addItem(L::Home::allDay(), 0);
+    c.eventDuration->setCurrentIndex(1);
+    timeRow->addWidget(c.eventDuration);
     rows->addLayout(timeRow);
-    stack->addWidget(sheet->m_eventRows);
+    stack->addWidget(c.eventRows);
     return section;
 }

@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
@@ -131,10 +132,11 @@ QWidget *UniversalCaptureSheet::buildForm()
     auto *columns = new QHBoxLayout(m_body);
     columns->setContentsMargins(16, 16, 16, 16);
     columns->setSpacing(20);
-    QWidget *left = UniversalCaptureColumns::buildLeft(this);
+    QWidget *left = UniversalCaptureColumns::buildLeft(m_body, m_options.isProject, m_controls);
     left->setFixedWidth(420);
-    QWidget *right = UniversalCaptureColumns::buildRight(this);
+    QWidget *right = UniversalCaptureColumns::buildRight(m_body, m_options.isProject, m_controls);
     right->setFixedWidth(260);
+    connectControls();
     columns->addWidget(left, 0, Qt::AlignTop);
     columns->addWidget(UniversalCaptureColumns::line(m_body, Qt::Vertical));
     columns->addWidget(right, 0, Qt::AlignTop);
@@ -142,6 +144,64 @@ QWidget *UniversalCaptureSheet::buildForm()
     stack->addWidget(UniversalCaptureColumns::line(form, Qt::Horizontal));
     stack->addWidget(buildFooter());
     return form;
+}
+
+void UniversalCaptureSheet::connectControls()
+{
+    const UniversalCaptureControls &c = m_controls;
+    connect(c.title, &QLineEdit::textChanged, this, &UniversalCaptureSheet::refresh);
+    const QStringList states = UniversalCaptureColumns::states();
+    for (qsizetype i = 0; i < c.stateChips.size(); ++i)
+        connect(c.stateChips.at(i), &CaptureChip::clicked, this, [this, state = states.at(i)] { setState(state); });
+    connect(c.advanced, &QToolButton::toggled, this, &UniversalCaptureSheet::refresh);
+    connect(c.repeatPicker, &RepeatPickerView::settingsChanged, this,
+            [this](const RepeatSettings &settings) { m_repeat = settings; });
+    connect(c.areaMenu, &QComboBox::activated, this, [this](int index) {
+        m_areaId = m_controls.areaMenu->itemData(index).toString();
+        onAreaChanged();
+    });
+    if (c.projectMenu) {
+        connect(c.projectMenu, &QComboBox::activated, this,
+                [this](int index) { m_projectId = m_controls.projectMenu->itemData(index).toString(); });
+        connect(c.newProjectButton, &QToolButton::clicked, this, [this] {
+            m_creatingProject = true;
+            refresh();
+            m_controls.newProjectTitle->setFocus();
+        });
+        connect(c.newProjectTitle, &QLineEdit::textChanged, this, &UniversalCaptureSheet::refresh);
+        c.newProjectTitle->installEventFilter(this);
+        connect(c.newProjectCreate, &QPushButton::clicked, this, &UniversalCaptureSheet::createProjectAndSelect);
+        connect(c.newProjectCancel, &QPushButton::clicked, this, [this] {
+            m_creatingProject = false;
+            m_controls.newProjectTitle->clear();
+            refresh();
+        });
+    }
+    connect(c.hasScheduled, &QCheckBox::toggled, this, &UniversalCaptureSheet::refresh);
+    connect(c.hasDeadline, &QCheckBox::toggled, this, &UniversalCaptureSheet::refresh);
+    if (c.effortButton) {
+        QMenu *menu = c.effortButton->menu();
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { fillEffortMenu(menu); });
+    }
+    connect(c.createEvent, &QCheckBox::toggled, this, &UniversalCaptureSheet::refresh);
+    c.tags->newTagField()->installEventFilter(this);
+}
+
+void UniversalCaptureSheet::fillEffortMenu(QMenu *menu)
+{
+    menu->clear();
+    QAction *none = menu->addAction(L::Capture::dateNone());
+    none->setCheckable(true);
+    none->setChecked(!m_effort);
+    connect(none, &QAction::triggered, this, [this] { setEffort(std::nullopt); });
+    menu->addSeparator();
+    for (const auto &option : effortOptions()) {
+        QAction *action = menu->addAction(option.first);
+        action->setCheckable(true);
+        action->setChecked(m_effort == option.second);
+        const QString value = option.second;
+        connect(action, &QAction::triggered, this, [this, value] { setEffort(value); });
+    }
 }
 
 QWidget *UniversalCaptureSheet::buildHeader()
@@ -256,7 +316,7 @@ void UniversalCaptureSheet::applyChoices(const CaptureChoices &choices)
 {
     m_areas = choices.areas;
     m_projects = choices.projects;
-    m_tags->setAvailableTags(choices.tags);
+    m_controls.tags->setAvailableTags(choices.tags);
     m_calendars = choices.calendars;
     const QString previousArea = m_areaId;
     if (m_options.presetAreaId)
@@ -265,13 +325,13 @@ void UniversalCaptureSheet::applyChoices(const CaptureChoices &choices)
         m_projectId = *m_options.presetProjectId;
     else if (!m_loading && m_areaId != previousArea)
         onAreaChanged();
-    const QString chosenCalendar = m_calendarMenu->currentData().toString();
-    m_calendarMenu->clear();
-    m_calendarMenu->addItem(L::Capture::select(), QString());
+    const QString chosenCalendar = m_controls.calendarMenu->currentData().toString();
+    m_controls.calendarMenu->clear();
+    m_controls.calendarMenu->addItem(L::Capture::select(), QString());
     for (const CalendarInfo &calendar : m_calendars)
-        m_calendarMenu->addItem(calendar.title, calendar.id);
-    const int kept = m_calendarMenu->findData(chosenCalendar);
-    m_calendarMenu->setCurrentIndex(kept < 0 ? 0 : kept);
+        m_controls.calendarMenu->addItem(calendar.title, calendar.id);
+    const int kept = m_controls.calendarMenu->findData(chosenCalendar);
+    m_controls.calendarMenu->setCurrentIndex(kept < 0 ? 0 : kept);
     const bool first = m_loading;
     m_loading = false;
     rebuildAreaMenu();
@@ -279,39 +339,39 @@ void UniversalCaptureSheet::applyChoices(const CaptureChoices &choices)
     m_pages->setCurrentIndex(1);
     refresh();
     if (first) {
-        m_title->insert(m_typedWhileLoading);
+        m_controls.title->insert(m_typedWhileLoading);
         m_typedWhileLoading.clear();
-        m_title->setFocus();
+        m_controls.title->setFocus();
     }
     Q_EMIT loaded();
 }
 
 void UniversalCaptureSheet::rebuildAreaMenu()
 {
-    m_areaMenu->clear();
-    m_areaMenu->addItem(L::Capture::inboxQuickCapture(), QString());
+    m_controls.areaMenu->clear();
+    m_controls.areaMenu->addItem(L::Capture::inboxQuickCapture(), QString());
     for (const GTDAreaRef &area : GTDAreaRef::sorted(m_areas))
-        m_areaMenu->addItem(area.label(), area.id);
-    int index = m_areaMenu->findData(m_areaId);
+        m_controls.areaMenu->addItem(area.label(), area.id);
+    int index = m_controls.areaMenu->findData(m_areaId);
     if (index < 0) {
         // A preset area that is not configured is kept and shown by its id.
-        m_areaMenu->addItem(m_areaId, m_areaId);
-        index = m_areaMenu->count() - 1;
+        m_controls.areaMenu->addItem(m_areaId, m_areaId);
+        index = m_controls.areaMenu->count() - 1;
     }
-    m_areaMenu->setCurrentIndex(index);
+    m_controls.areaMenu->setCurrentIndex(index);
 }
 
 void UniversalCaptureSheet::rebuildProjectMenu()
 {
-    if (!m_projectMenu)
+    if (!m_controls.projectMenu)
         return;
-    m_projectMenu->clear();
-    m_projectMenu->addItem(L::Capture::selectProject(), QString());
+    m_controls.projectMenu->clear();
+    m_controls.projectMenu->addItem(L::Capture::selectProject(), QString());
     for (const GTDProjectRef &project : m_projects) {
         if (m_areaId.isEmpty() || project.areaId == m_areaId)
-            m_projectMenu->addItem(project.title, project.id);
+            m_controls.projectMenu->addItem(project.title, project.id);
     }
-    int index = m_projectMenu->findData(m_projectId);
+    int index = m_controls.projectMenu->findData(m_projectId);
     if (index < 0) {
         // A chosen project outside the list (a preset of another area, or
         // one the reload missed) stays chosen and visible.
@@ -320,10 +380,10 @@ void UniversalCaptureSheet::rebuildProjectMenu()
             if (project.id == m_projectId)
                 title = project.title;
         }
-        m_projectMenu->addItem(title, m_projectId);
-        index = m_projectMenu->count() - 1;
+        m_controls.projectMenu->addItem(title, m_projectId);
+        index = m_controls.projectMenu->count() - 1;
     }
-    m_projectMenu->setCurrentIndex(index);
+    m_controls.projectMenu->setCurrentIndex(index);
 }
 
 void UniversalCaptureSheet::onAreaChanged()
@@ -352,7 +412,7 @@ void UniversalCaptureSheet::setEffort(const std::optional<QString> &effort)
 
 void UniversalCaptureSheet::refresh()
 {
-    for (CaptureChip *chip : m_stateChips)
+    for (CaptureChip *chip : m_controls.stateChips)
         chip->setSelected(chip->objectName() == QStringLiteral("stateChip:") + m_state);
     if (m_focusSwitch) {
         m_focusSwitch->setChecked(m_isFocus);
@@ -368,59 +428,59 @@ void UniversalCaptureSheet::refresh()
                                          .arg(CaptureStyle::readableOn(ink, tint, m_focusSwitch).name(),
                                               CaptureStyle::rgba(ink, m_isFocus ? 0.2 : 0.15)));
     }
-    const bool advanced = m_advanced->isChecked();
-    m_advanced->setIcon(QIcon(SymbolIcon::pixmap(advanced ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+    const bool advanced = m_controls.advanced->isChecked();
+    m_controls.advanced->setIcon(QIcon(SymbolIcon::pixmap(advanced ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                                                   NamedColor::secondary(), 10)));
-    m_advanced->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
-                                  .arg(CaptureStyle::readableOn(NamedColor::secondary(), QColor(), m_advanced).name()));
-    m_advancedContent->setVisible(advanced);
-    if (m_projectSection) {
-        m_projectSection->setVisible(!m_areaId.isEmpty());
-        m_newProjectButton->setVisible(!m_creatingProject);
-        m_newProjectRow->setVisible(m_creatingProject);
-        m_newProjectCreate->setEnabled(!m_newProjectTitle->text().isEmpty());
+    m_controls.advanced->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; background: transparent; }")
+                                  .arg(CaptureStyle::readableOn(NamedColor::secondary(), QColor(), m_controls.advanced).name()));
+    m_controls.advancedContent->setVisible(advanced);
+    if (m_controls.projectSection) {
+        m_controls.projectSection->setVisible(!m_areaId.isEmpty());
+        m_controls.newProjectButton->setVisible(!m_creatingProject);
+        m_controls.newProjectRow->setVisible(m_creatingProject);
+        m_controls.newProjectCreate->setEnabled(!m_controls.newProjectTitle->text().isEmpty());
     }
-    m_scheduled->setVisible(m_hasScheduled->isChecked());
-    m_deadline->setVisible(m_hasDeadline->isChecked());
-    if (m_effortButton) {
+    m_controls.scheduled->setVisible(m_controls.hasScheduled->isChecked());
+    m_controls.deadline->setVisible(m_controls.hasDeadline->isChecked());
+    if (m_controls.effortButton) {
         const QColor ink = m_effort ? NamedColor::purple() : NamedColor::secondary();
-        m_effortButton->setText(effortDisplayLabel(m_effort) + QStringLiteral("  \u2195"));
+        m_controls.effortButton->setText(effortDisplayLabel(m_effort) + QStringLiteral("  \u2195"));
         QColor tint = NamedColor::secondary();
         tint.setAlphaF(0.15f);
-        m_effortButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 5px; "
+        m_controls.effortButton->setStyleSheet(QStringLiteral("QToolButton { color: %1; background: %2; border: none; border-radius: 5px; "
                                                      "padding: 4px 8px; } QToolButton::menu-indicator { image: none; }")
-                                          .arg(CaptureStyle::readableOn(ink, tint, m_effortButton).name(),
+                                          .arg(CaptureStyle::readableOn(ink, tint, m_controls.effortButton).name(),
                                                CaptureStyle::rgba(NamedColor::secondary(), 0.15)));
     }
-    m_calendarSection->setVisible(m_hasScheduled->isChecked() || m_hasDeadline->isChecked());
-    m_eventRows->setVisible(m_createEvent->isChecked());
-    m_create->setEnabled(!m_saving && CaptureText::hasTitle(m_title->text()));
+    m_controls.calendarSection->setVisible(m_controls.hasScheduled->isChecked() || m_controls.hasDeadline->isChecked());
+    m_controls.eventRows->setVisible(m_controls.createEvent->isChecked());
+    m_create->setEnabled(!m_saving && CaptureText::hasTitle(m_controls.title->text()));
 }
 
 UniversalCaptureInput UniversalCaptureSheet::input() const
 {
     UniversalCaptureInput in;
     in.isProject = m_options.isProject;
-    in.title = m_title->text();
-    in.description = m_description ? m_description->toPlainText() : QString();
+    in.title = m_controls.title->text();
+    in.description = m_controls.description ? m_controls.description->toPlainText() : QString();
     in.state = m_state;
-    in.outcome = m_outcome->text();
+    in.outcome = m_controls.outcome->text();
     in.areaId = m_areaId;
     in.projectId = m_options.isProject ? QString() : m_projectId;
-    in.hasScheduled = m_hasScheduled->isChecked();
-    in.scheduled = m_scheduled->date().startOfDay();
-    in.hasDeadline = m_hasDeadline->isChecked();
-    in.deadline = m_deadline->date().startOfDay();
+    in.hasScheduled = m_controls.hasScheduled->isChecked();
+    in.scheduled = m_controls.scheduled->date().startOfDay();
+    in.hasDeadline = m_controls.hasDeadline->isChecked();
+    in.deadline = m_controls.deadline->date().startOfDay();
     in.effort = m_options.isProject ? std::nullopt : m_effort;
     in.isFocus = m_isFocus;
-    in.isEvergreen = m_evergreen && m_evergreen->isChecked();
-    in.tags = m_tags->selectedTags();
+    in.isEvergreen = m_controls.evergreen && m_controls.evergreen->isChecked();
+    in.tags = m_controls.tags->selectedTags();
     in.repeat = m_repeat;
-    in.createCalendarEvent = m_createEvent->isChecked();
-    in.calendarId = m_calendarMenu->currentData().toString();
+    in.createCalendarEvent = m_controls.createEvent->isChecked();
+    in.calendarId = m_controls.calendarMenu->currentData().toString();
     in.calendars = m_calendars;
-    in.eventTime = m_eventTime->time();
-    in.eventDuration = m_eventDuration->currentData().toInt();
+    in.eventTime = m_controls.eventTime->time();
+    in.eventDuration = m_controls.eventDuration->currentData().toInt();
     return in;
 }
 
@@ -465,11 +525,11 @@ bool UniversalCaptureSheet::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (watched == m_tags->newTagField()) {
-                m_tags->addNewTag();
+            if (watched == m_controls.tags->newTagField()) {
+                m_controls.tags->addNewTag();
                 return true;
             }
-            if (watched == m_newProjectTitle) {
+            if (watched == m_controls.newProjectTitle) {
                 createProjectAndSelect();
                 return true;
             }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "capture/CaptureChoices.h"
+#include "capture/UniversalCaptureControls.h"
 #include "capture/UniversalCaptureInput.h"
 #include "data/RepeatSettings.h"
 
@@ -11,19 +12,11 @@
 #include <functional>
 #include <optional>
 
-class CaptureChip;
-class CaptureTagsSection;
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
+class QMenu;
 class QPushButton;
 class QStackedWidget;
-class QTimeEdit;
 class QToolButton;
-class RepeatPickerView;
 
 // The form that captures one task (or one project) in a single step: the
 // whole content of the capture window and of the main window's Capture page.
@@ -86,14 +79,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The columns are built by UniversalCaptureColumns, the writes run by
-    // UniversalCaptureWrites.
-    friend class UniversalCaptureColumns;
+    // The writes are run by UniversalCaptureWrites.
     friend class UniversalCaptureWrites;
 
     QWidget *buildForm();
     QWidget *buildHeader();
     QWidget *buildFooter();
+    // The columns' controls connected to what the sheet does with them.
+    void connectControls();
+    // The effort menu's entries, the effort chosen now checked.
+    void fillEffortMenu(QMenu *menu);
     void applyChoices(const CaptureChoices &choices);
     void rebuildAreaMenu();
     void rebuildProjectMenu();
@@ -124,35 +119,8 @@ private:
     QWidget *m_loadingPage = nullptr;
     QString m_typedWhileLoading;
     QWidget *m_body = nullptr;
-    QLineEdit *m_outcome = nullptr;
-    QLineEdit *m_title = nullptr;
-    QPlainTextEdit *m_description = nullptr;
-    QList<CaptureChip *> m_stateChips;
-    QToolButton *m_advanced = nullptr;
-    QWidget *m_advancedContent = nullptr;
-    RepeatPickerView *m_repeatPicker = nullptr;
     QToolButton *m_focusSwitch = nullptr;
-    QComboBox *m_areaMenu = nullptr;
-    QWidget *m_projectSection = nullptr;
-    QComboBox *m_projectMenu = nullptr;
-    QToolButton *m_newProjectButton = nullptr;
-    QWidget *m_newProjectRow = nullptr;
-    QLineEdit *m_newProjectTitle = nullptr;
-    QPushButton *m_newProjectCreate = nullptr;
-    QCheckBox *m_evergreen = nullptr;
-    QCheckBox *m_hasScheduled = nullptr;
-    QDateEdit *m_scheduled = nullptr;
-    QCheckBox *m_hasDeadline = nullptr;
-    QDateEdit *m_deadline = nullptr;
-    QWidget *m_effortRow = nullptr;
-    QToolButton *m_effortButton = nullptr;
-    QWidget *m_calendarSection = nullptr;
-    QCheckBox *m_createEvent = nullptr;
-    QWidget *m_eventRows = nullptr;
-    QComboBox *m_calendarMenu = nullptr;
-    QTimeEdit *m_eventTime = nullptr;
-    QComboBox *m_eventDuration = nullptr;
-    CaptureTagsSection *m_tags = nullptr;
+    UniversalCaptureControls m_controls;
     QLabel *m_error = nullptr;
     QPushButton *m_cancel = nullptr;
     QPushButton *m_create = nullptr;

@@ -19,7 +19,7 @@
 
 void UniversalCaptureWrites::save(UniversalCaptureSheet *sheet)
 {
-    if (sheet->m_saving || sheet->m_loading || !CaptureText::hasTitle(sheet->m_title->text()))
+    if (sheet->m_saving || sheet->m_loading || !CaptureText::hasTitle(sheet->m_controls.title->text()))
         return;
     const UniversalCaptureInput in = sheet->input();
     sheet->m_saving = true;
@@ -62,7 +62,7 @@ void UniversalCaptureWrites::finishSave(UniversalCaptureSheet *sheet, bool creat
         else
             sheet->m_error->setText(project ? L::Capture::projectNotCreated() : L::Capture::taskNotCreated());
         sheet->m_error->show();
-        sheet->m_title->setFocus();
+        sheet->m_controls.title->setFocus();
         return;
     }
     // The sheet is done with: its own announcement loads nothing again.
@@ -78,14 +78,14 @@ void UniversalCaptureWrites::finishSave(UniversalCaptureSheet *sheet, bool creat
 
 void UniversalCaptureWrites::createProject(UniversalCaptureSheet *sheet)
 {
-    const QString title = sheet->m_newProjectTitle->text();
+    const QString title = sheet->m_controls.newProjectTitle->text();
     const QString area = sheet->m_areaId;
     if (title.isEmpty() || area.isEmpty() || sheet->m_saving)
         return;
-    sheet->m_newProjectRow->setEnabled(false);
+    sheet->m_controls.newProjectRow->setEnabled(false);
     // The new project's Create pressed again after a time-out repeats the
     // request, which halvornd answers with the first outcome.
-    const QString key = HalvornWriteScope::keyOf(sheet->m_newProjectCreate);
+    const QString key = HalvornWriteScope::keyOf(sheet->m_controls.newProjectCreate);
     runInBackground([guard = QPointer<UniversalCaptureSheet>(sheet), title, area, key] {
         std::optional<QString> id;
         bool unanswered = false;
@@ -101,17 +101,17 @@ void UniversalCaptureWrites::createProject(UniversalCaptureSheet *sheet)
             if (!guard)
                 return;
             UniversalCaptureSheet *sheet = guard.data();
-            sheet->m_newProjectRow->setEnabled(true);
+            sheet->m_controls.newProjectRow->setEnabled(true);
             if (!id) {
                 sheet->m_error->setText(unanswered ? L::Capture::projectUnanswered() : L::Capture::projectNotCreated());
                 sheet->m_error->show();
                 return;
             }
-            HalvornWriteScope::actionSucceeded(sheet->m_newProjectCreate);
+            HalvornWriteScope::actionSucceeded(sheet->m_controls.newProjectCreate);
             sheet->m_error->hide();
             sheet->m_projectId = *id;
             sheet->m_creatingProject = false;
-            sheet->m_newProjectTitle->clear();
+            sheet->m_controls.newProjectTitle->clear();
             if (projects)
                 sheet->m_projects = *projects;
             sheet->rebuildProjectMenu();

@@ -1,39 +1,23 @@
 #include "clarify/SchedulerStyle.h"
 
+#include "clarify/TaskEditorChoices.h"
 #include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
+#include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 
 QColor SchedulerStyle::stateColor(const QString &state)
 {
+    // The task editor's colours in any letter case, and a project's purple.
     const QString s = state.toUpper();
-    if (s == QLatin1String("NEXT") || s == QLatin1String("DONE"))
-        return NamedColor::green();
-    if (s == QLatin1String("TODO"))
-        return NamedColor::blue();
-    if (s == QLatin1String("WAITING"))
-        return NamedColor::orange();
-    if (s == QLatin1String("SOMEDAY"))
-        return NamedColor::secondary();
     if (s == QLatin1String("PROJECT"))
         return NamedColor::purple();
-    return QColor(); // the theme's text colour
+    return TaskEditorChoices::stateColor(s);
 }
 
 QString SchedulerStyle::stateIcon(const QString &state)
 {
-    const QString s = state.toUpper();
-    if (s == QLatin1String("NEXT"))
-        return QStringLiteral("bolt.circle.fill");
-    if (s == QLatin1String("WAITING"))
-        return QStringLiteral("clock.fill");
-    if (s == QLatin1String("SOMEDAY"))
-        return QStringLiteral("cloud.fill");
-    if (s == QLatin1String("DONE"))
-        return QStringLiteral("checkmark.circle.fill");
-    if (s == QLatin1String("PROJECT"))
-        return QStringLiteral("folder.fill");
-    return QStringLiteral("circle");
+    return GTDStateStyle::stateSymbol(state.toUpper());
 }
 
 QString SchedulerStyle::colorSpan(const QString &text, const QColor &color, const QColor &background)

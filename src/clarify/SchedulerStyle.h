@@ -8,7 +8,9 @@
 class SchedulerStyle
 {
 public:
-    // An invalid colour stands for the theme's text colour.
+    // Those of the task editor's state menu (TaskEditorChoices) for the
+    // keyword in any letter case, with PROJECT's folder in purple. An
+    // invalid colour stands for the theme's text colour.
     static QColor stateColor(const QString &state);
     static QString stateIcon(const QString &state);
     // `text`, escaped, in a span of `color` for a rich-text label, the colour

@@ -1,6 +1,7 @@
 #include "clarify/TaskEditorChoices.h"
 
 #include "base/L.h"
+#include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 
 QStringList TaskEditorChoices::states()
@@ -34,20 +35,12 @@ QColor TaskEditorChoices::stateColor(const QString &state)
     if (state == QLatin1String("SOMEDAY"))
         return NamedColor::secondary();
     return QColor(); // the theme's text colour
-
 }
 
 QString TaskEditorChoices::stateIcon(const QString &state)
 {
-    if (state == QLatin1String("NEXT"))
-        return QStringLiteral("bolt.circle.fill");
-    if (state == QLatin1String("WAITING"))
-        return QStringLiteral("clock.fill");
-    if (state == QLatin1String("SOMEDAY"))
-        return QStringLiteral("cloud.fill");
-    if (state == QLatin1String("DONE"))
-        return QStringLiteral("checkmark.circle.fill");
-    return QStringLiteral("circle");
+    // A project is not a state the editor or the board offers a task.
+    return GTDStateStyle::stateSymbol(state, {{QLatin1StringView("PROJECT"), QLatin1StringView("circle")}});
 }
 
 QString TaskEditorChoices::effortDisplayLabel(const std::optional<QString> &effort)

@@ -29,9 +29,10 @@ public:
     static QList<Duration> durations();
 
     // Colour and symbol of a state keyword (exact, case-sensitive), as the
-    // task editor's and the project board's state menus show them; any
-    // other keyword is the theme's text colour (an invalid colour here) with
-    // a plain circle.
+    // task editor's and the project board's state menus show them: the
+    // kit's state symbol (GTDStateStyle::stateSymbol) with PROJECT a plain
+    // circle; any other keyword is the theme's text colour (an invalid
+    // colour here) with a plain circle.
     static QColor stateColor(const QString &state);
     static QString stateIcon(const QString &state);
 

@@ -11,18 +11,19 @@ struct Row {
     const char *state;
     const char *icon;
     const char *filledIcon;
+    bool menuSymbol; // the filled glyph is the state's symbol in menus, chips and rows
 };
 
 constexpr std::array<Row, 9> styleTable = {{
-    {"NEXT", "bolt.circle", "bolt.circle.fill"},
-    {"TODO", "circle", "circle.fill"},
-    {"CALL", "phone", "phone.fill"},
-    {"EMAIL", "envelope", "envelope.fill"},
-    {"WAITING", "clock", "clock.fill"},
-    {"SOMEDAY", "cloud", "cloud.fill"},
-    {"DONE", "checkmark.circle", "checkmark.circle.fill"},
-    {"CANCELLED", "xmark.circle", "xmark.circle.fill"},
-    {"PROJECT", "folder", "folder.fill"},
+    {"NEXT", "bolt.circle", "bolt.circle.fill", true},
+    {"TODO", "circle", "circle.fill", false},
+    {"CALL", "phone", "phone.fill", false},
+    {"EMAIL", "envelope", "envelope.fill", false},
+    {"WAITING", "clock", "clock.fill", true},
+    {"SOMEDAY", "cloud", "cloud.fill", true},
+    {"DONE", "checkmark.circle", "checkmark.circle.fill", true},
+    {"CANCELLED", "xmark.circle", "xmark.circle.fill", false},
+    {"PROJECT", "folder", "folder.fill", true},
 }};
 
 constexpr std::array<const char *, 7> namedStates = {
@@ -39,6 +40,19 @@ GTDStateStyle GTDStateStyle::forState(const QString &state)
             return {QString::fromLatin1(row.icon), QString::fromLatin1(row.filledIcon), upper};
     }
     return {QStringLiteral("circle"), QStringLiteral("circle.fill"), state};
+}
+
+QString GTDStateStyle::stateSymbol(const QString &state, std::initializer_list<SymbolRow> overrides)
+{
+    for (const SymbolRow &row : overrides) {
+        if (state == row.state)
+            return QString(row.symbol);
+    }
+    for (const Row &row : styleTable) {
+        if (row.menuSymbol && state == QLatin1String(row.state))
+            return QString::fromLatin1(row.filledIcon);
+    }
+    return QStringLiteral("circle");
 }
 
 QStringList GTDStateStyle::activeStates()

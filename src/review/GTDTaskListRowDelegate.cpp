@@ -1,5 +1,6 @@
 #include "review/GTDTaskListRowDelegate.h"
 
+#include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/Theme.h"
@@ -10,15 +11,9 @@
 
 QString GTDTaskListRowDelegate::stateIcon(const QString &state)
 {
-    if (state == QLatin1String("NEXT"))
-        return QStringLiteral("bolt.fill");
-    if (state == QLatin1String("WAITING"))
-        return QStringLiteral("clock.fill");
-    if (state == QLatin1String("SOMEDAY"))
-        return QStringLiteral("cloud.fill");
-    if (state == QLatin1String("DONE"))
-        return QStringLiteral("checkmark.circle.fill");
-    return QStringLiteral("circle");
+    // The review lists draw NEXT as a bare bolt and a project as a circle.
+    return GTDStateStyle::stateSymbol(state, {{QLatin1StringView("NEXT"), QLatin1StringView("bolt.fill")},
+                                              {QLatin1StringView("PROJECT"), QLatin1StringView("circle")}});
 }
 
 QColor GTDTaskListRowDelegate::stateColor(const QString &state)

@@ -12,8 +12,8 @@ class GTDTaskListRowDelegate : public TaskListRowDelegate
 public:
     using TaskListRowDelegate::TaskListRowDelegate;
 
-    // "bolt.fill" NEXT, "circle" TODO, "clock.fill" WAITING, "cloud.fill"
-    // SOMEDAY, "checkmark.circle.fill" DONE, "circle" for any other keyword.
+    // The kit's symbol of an exact keyword (GTDStateStyle::stateSymbol),
+    // with "bolt.fill" for NEXT and a plain circle for PROJECT.
     static QString stateIcon(const QString &state);
     // The same colour as the state pill's.
     static QColor stateColor(const QString &state);

@@ -238,3 +238,20 @@ TEST(CaptureChipInk, ChipLabelsReadInBothThemes)
     }
     ThemeManager::shared().setThemeById(QString::fromLatin1(ThemeManager::defaultThemeId));
 }
+
+// The capture sheet's state chips match exact keywords; DONE, which capture
+// never offers, has no symbol of its own there.
+TEST(GTDStateChip, SymbolsOfExactKeywords)
+{
+    const struct
+    {
+        const char *state;
+        const char *symbol;
+    } cases[] = {
+        {"NEXT", "bolt.circle.fill"}, {"TODO", "circle"},     {"WAITING", "clock.fill"}, {"SOMEDAY", "cloud.fill"},
+        {"PROJECT", "folder.fill"},   {"DONE", "circle"},     {"CANCELLED", "circle"},   {"next", "circle"},
+        {"CALL", "circle"},           {"", "circle"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GTDStateChip::symbolFor(QString::fromLatin1(c.state)), QLatin1String(c.symbol)) << c.state;
+}

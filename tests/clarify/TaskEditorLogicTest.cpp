@@ -1,5 +1,6 @@
 #include "ClarifyTestSupport.h"
 
+#include "clarify/SchedulerStyle.h"
 #include "clarify/TaskEditorChoices.h"
 #include "clarify/TaskEditorData.h"
 #include "clarify/TaskEditorFields.h"
@@ -7,6 +8,7 @@
 #include "clarify/UniversalAreaOption.h"
 #include "clarify/UniversalProjectOption.h"
 #include "clarify/UniversalTaskItem.h"
+#include "kit/NamedColor.h"
 
 #include <functional>
 
@@ -130,6 +132,41 @@ TEST(TaskEditorChoicesTest, SmallRulesOfTheForm)
     EXPECT_EQ(TaskEditorChoices::normalizedTag(QStringLiteral("@")), "");
     EXPECT_EQ(TaskEditorChoices::normalizedTag(QStringLiteral(" @a@B\n")), "@a@b");
     EXPECT_EQ(TaskEditorChoices::stateIcon(QStringLiteral("next")), "circle"); // exact keywords only
+}
+
+// The task editor's (and the project board's) state menu matches exact
+// keywords and draws PROJECT as a plain circle; the scheduling popover reads
+// any letter case and gives PROJECT its folder in purple. An invalid colour
+// stands for the theme's text colour.
+TEST(TaskEditorChoicesTest, StateSymbolsAndColoursOfTheEditorAndTheScheduler)
+{
+    struct Case {
+        const char *state;
+        const char *editorIcon;
+        QColor editorColor;
+        const char *schedulerIcon;
+        QColor schedulerColor;
+    };
+    const Case cases[] = {
+        {"NEXT", "bolt.circle.fill", NamedColor::green(), "bolt.circle.fill", NamedColor::green()},
+        {"next", "circle", QColor(), "bolt.circle.fill", NamedColor::green()},
+        {"TODO", "circle", NamedColor::blue(), "circle", NamedColor::blue()},
+        {"WAITING", "clock.fill", NamedColor::orange(), "clock.fill", NamedColor::orange()},
+        {"SOMEDAY", "cloud.fill", NamedColor::secondary(), "cloud.fill", NamedColor::secondary()},
+        {"DONE", "checkmark.circle.fill", NamedColor::green(), "checkmark.circle.fill", NamedColor::green()},
+        {"PROJECT", "circle", QColor(), "folder.fill", NamedColor::purple()},
+        {"project", "circle", QColor(), "folder.fill", NamedColor::purple()},
+        {"CANCELLED", "circle", QColor(), "circle", QColor()},
+        {"CALL", "circle", QColor(), "circle", QColor()},
+        {"", "circle", QColor(), "circle", QColor()},
+    };
+    for (const Case &c : cases) {
+        const QString state = QString::fromLatin1(c.state);
+        EXPECT_EQ(TaskEditorChoices::stateIcon(state), QLatin1String(c.editorIcon)) << c.state;
+        EXPECT_EQ(TaskEditorChoices::stateColor(state), c.editorColor) << c.state;
+        EXPECT_EQ(SchedulerStyle::stateIcon(state), QLatin1String(c.schedulerIcon)) << c.state;
+        EXPECT_EQ(SchedulerStyle::stateColor(state), c.schedulerColor) << c.state;
+    }
 }
 
 TEST(TaskEditorSaveTest, AnUnchangedTaskSendsNothing)

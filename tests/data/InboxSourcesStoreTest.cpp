@@ -4,7 +4,7 @@
 #include "data/inboxsources/InboxSourcesStore.h"
 #include "data/inboxsources/ReminderMirrorFiles.h"
 #include "halvornd/org/OrgDocument.h"
-#include "halvornd/org/ReminderMirrorMark.h"
+#include "orgtext/ReminderMirrorMark.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 
@@ -280,7 +280,7 @@ TEST_F(InboxSourcesStoreTest, TheMirrorMarkIsJudgedAsHalvorndJudgesIt)
         const QString path = home.filePath(QStringLiteral("mark-%1.org").arg(QLatin1String(c.name)).replace(' ', '-'));
         ASSERT_TRUE(home.writeFile(QFileInfo(path).fileName(), c.text));
         EXPECT_EQ(ReminderMirrorFiles::isMirrorFile(path), c.mirror) << c.name;
-        EXPECT_EQ(ReminderMirrorMark::isIn(OrgDocument(c.text)), c.mirror) << c.name;
+        EXPECT_EQ(ReminderMirrorMark::isIn(OrgDocument(c.text).bytes()), c.mirror) << c.name;
     }
 }
 

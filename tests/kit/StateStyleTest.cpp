@@ -45,6 +45,40 @@ TEST(GTDStateStyleTest, TableOfStates)
     }
 }
 
+// One table of state symbols for menus, chips and rows: exact keywords, the
+// filled glyph where a state has a symbol of its own, a circle elsewhere; a
+// screen's own rows take the place of the table's and leave the rest.
+TEST(GTDStateStyleTest, StateSymbolsAreOneTableAScreenMayOverrideRowsOf)
+{
+    const struct
+    {
+        const char *state;
+        const char *symbol;
+        const char *overridden; // with NEXT as "bolt.fill" and DONE as "circle"
+    } cases[] = {
+        {"NEXT", "bolt.circle.fill", "bolt.fill"},
+        {"TODO", "circle", "circle"},
+        {"CALL", "circle", "circle"},
+        {"EMAIL", "circle", "circle"},
+        {"WAITING", "clock.fill", "clock.fill"},
+        {"SOMEDAY", "cloud.fill", "cloud.fill"},
+        {"DONE", "checkmark.circle.fill", "circle"},
+        {"CANCELLED", "circle", "circle"},
+        {"PROJECT", "folder.fill", "folder.fill"},
+        {"next", "circle", "circle"},
+        {"Foo", "circle", "circle"},
+        {"", "circle", "circle"},
+    };
+    for (const auto &c : cases) {
+        const QString state = QString::fromLatin1(c.state);
+        EXPECT_EQ(GTDStateStyle::stateSymbol(state), QLatin1String(c.symbol)) << c.state;
+        EXPECT_EQ(GTDStateStyle::stateSymbol(state, {{QLatin1StringView("NEXT"), QLatin1StringView("bolt.fill")},
+                                                     {QLatin1StringView("DONE"), QLatin1StringView("circle")}}),
+                  QLatin1String(c.overridden))
+            << c.state;
+    }
+}
+
 TEST(GTDStateStyleTest, ActiveStatesOfferNeitherProjectNorCancelled)
 {
     EXPECT_EQ(GTDStateStyle::activeStates(),

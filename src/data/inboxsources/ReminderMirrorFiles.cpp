@@ -1,6 +1,6 @@
 #include "data/inboxsources/ReminderMirrorFiles.h"
 
-#include "halvornd/org/ReminderMirrorMark.h"
+#include "orgtext/ReminderMirrorMark.h"
 #include "platform/ReminderMirrorName.h"
 
 #include <QDir>

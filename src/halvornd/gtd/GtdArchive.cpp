@@ -1,6 +1,6 @@
 #include "halvornd/gtd/GtdArchive.h"
 
-#include "halvornd/org/ReminderMirrorMark.h"
+#include "orgtext/ReminderMirrorMark.h"
 #include "halvornd/gtd/ArchiveReader.h"
 #include "halvornd/gtd/EntryEditor.h"
 #include "halvornd/org/OrgDates.h"
@@ -88,7 +88,7 @@ QJsonObject GtdArchive::archive(const Params &p)
     QString archiveFile;
     m_writer.retrying([&] {
         const EntryWriter::Target t = m_writer.locate(taskId);
-        if (ReminderMirrorMark::isIn(t.document)) // the mirror refresh owns these entries
+        if (ReminderMirrorMark::isIn(t.document.bytes())) // the mirror refresh owns these entries
             throw RequestError(QStringLiteral("unsupported"), QStringLiteral("Mirrored reminders cannot be archived"));
         const GtdSettings &settings = t.model->settings();
         const int ws = m_store.workspaceOf(t.path);
@@ -150,7 +150,7 @@ GtdArchive::Destination GtdArchive::restoreDestination(const OrgDocument &archiv
     auto prop = [&](const char *key) { return archive.propertyValue(h, key).value_or(QString()).trimmed(); };
     const QString file = ArchiveReader::expandArchiveFile(prop("ARCHIVE_FILE"), archivePath);
     const EntryWriter::FileState state = restorableFile(file) ? m_writer.readFile(file) : EntryWriter::FileState();
-    if (state.exists && !ReminderMirrorMark::isIn(state.document)) {
+    if (state.exists && !ReminderMirrorMark::isIn(state.document.bytes())) {
         const QString olpath = prop("ARCHIVE_OLPATH");
         const QString key = outlineKey(olpath);
         if (!olpath.isEmpty() && headingAtOutline(state.document, key) >= 0)

@@ -1,7 +1,8 @@
 #include "halvornd/org/OrgDocumentParser.h"
-#include "halvornd/org/OrgVerbatimBlocks.h"
+#include "orgtext/OrgVerbatimBlocks.h"
 
-#include "halvornd/org/OrgChars.h"
+#include "orgtext/OrgChars.h"
+#include "orgtext/OrgTextLine.h"
 #include "halvornd/org/OrgCookies.h"
 #include "halvornd/org/OrgDocumentData.h"
 
@@ -186,31 +187,18 @@ void OrgDocumentParser::readFileKeywords()
     for (int i = 0; i < lineCount(); ++i) {
         const OrgLine &line = x.lines[size_t(i)];
         const char *s = base + line.start;
-        qsizetype b = 0;
-        while (b < line.length && isBlank(s[b]))
-            ++b;
-        if (b + 2 >= line.length || s[b] != '#' || s[b + 1] != '+' || verbatim[size_t(i)])
-            continue;
-        qsizetype k = b + 2;
-        while (k < line.length && s[k] != ':' && !isBlank(s[k]))
-            ++k;
-        if (k >= line.length || s[k] != ':' || k == b + 2)
+        OrgTextLine::Keyword k;
+        if (!OrgTextLine::readKeyword(QByteArrayView(s, line.length), k) || verbatim[size_t(i)])
             continue;
         OrgFileKeyword kw;
         kw.line = i;
-        kw.key = OrgRange{line.start + b + 2, k - b - 2};
-        qsizetype v = k + 1, e = line.length;
-        while (v < e && isBlank(s[v]))
-            ++v;
-        while (e > v && isBlank(s[e - 1]))
-            --e;
-        kw.value = OrgRange{line.start + v, e - v};
+        kw.key = OrgRange{line.start + k.keyStart, k.keyLength};
+        kw.value = OrgRange{line.start + k.valueStart, k.valueLength};
         x.fileKeywords.push_back(kw);
-        const char *key = s + b + 2;
-        const qsizetype keyLen = k - b - 2;
-        if (equalsNoCase(key, keyLen, "TODO") || equalsNoCase(key, keyLen, "SEQ_TODO")
-            || equalsNoCase(key, keyLen, "TYP_TODO"))
-            own.addFileLine(QByteArrayView(s + v, e - v));
+        const char *key = s + k.keyStart;
+        if (equalsNoCase(key, k.keyLength, "TODO") || equalsNoCase(key, k.keyLength, "SEQ_TODO")
+            || equalsNoCase(key, k.keyLength, "TYP_TODO"))
+            own.addFileLine(QByteArrayView(s + k.valueStart, k.valueLength));
     }
     // A file's own lines replace the configured words (and follow those
     // of its setup file, which come in already declared).
@@ -224,17 +212,12 @@ void OrgDocumentParser::buildOutline()
     x.firstHeadingLine = lineCount();
     for (int i = 0; i < lineCount(); ++i) {
         const OrgLine &line = x.lines[size_t(i)];
-        const char *s = base + line.start;
-        if (line.length < 2 || s[0] != '*')
-            continue;
-        qsizetype stars = 1;
-        while (stars < line.length && s[stars] == '*')
-            ++stars;
-        if (stars >= line.length || !isBlank(s[stars]))
+        const int level = OrgTextLine::headingLevel(QByteArrayView(base + line.start, line.length));
+        if (level == 0)
             continue;
         OrgHeading h;
         h.line = i;
-        h.level = int(stars);
+        h.level = level;
         while (!stack.empty() && x.headings[size_t(stack.back())].level >= h.level) {
             x.headings[size_t(stack.back())].subtreeEnd = i;
             stack.pop_back();

@@ -1,6 +1,6 @@
 #include "halvornd/org/OrgEditor.h"
 
-#include "halvornd/org/OrgChars.h"
+#include "orgtext/OrgChars.h"
 #include "halvornd/org/OrgLines.h"
 #include "halvornd/org/OrgPlanningLine.h"
 #include "halvornd/org/OrgPropertyDrawer.h"

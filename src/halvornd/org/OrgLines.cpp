@@ -1,6 +1,6 @@
 #include "halvornd/org/OrgLines.h"
 
-#include "halvornd/org/OrgChars.h"
+#include "orgtext/OrgChars.h"
 
 using OrgChars::isBlank;
 

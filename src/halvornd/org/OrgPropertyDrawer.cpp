@@ -1,6 +1,6 @@
 #include "halvornd/org/OrgPropertyDrawer.h"
 
-#include "halvornd/org/OrgChars.h"
+#include "orgtext/OrgChars.h"
 #include "halvornd/org/OrgLines.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "halvornd/org/OrgSetupFile.h"
 
-#include "halvornd/org/OrgVerbatimBlocks.h"
+#include "orgtext/OrgVerbatimBlocks.h"
 #include "platform/RegularFile.h"
 
 #include <QDir>

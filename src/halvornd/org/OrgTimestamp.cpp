@@ -1,6 +1,6 @@
 #include "halvornd/org/OrgTimestamp.h"
 
-#include "halvornd/org/OrgChars.h"
+#include "orgtext/OrgChars.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "halvornd/reminders/MirrorFileUpdater.h"
 
-#include "halvornd/org/ReminderMirrorMark.h"
+#include "orgtext/ReminderMirrorMark.h"
 #include "halvornd/gtd/EntryEditor.h"
 #include "halvornd/org/OrgEditor.h"
 #include "halvornd/org/OrgSanitizer.h"

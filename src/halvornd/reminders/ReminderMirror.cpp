@@ -1,6 +1,6 @@
 #include "halvornd/reminders/ReminderMirror.h"
 
-#include "halvornd/org/ReminderMirrorMark.h"
+#include "orgtext/ReminderMirrorMark.h"
 #include "platform/RegularFile.h"
 
 #include "halvornd/config/ConfigStore.h"
@@ -190,7 +190,7 @@ void ReminderMirror::writeFile(const QString &folder, const Planned &list)
                 writer.writeState(file, updater.created(reminders));
                 return;
             }
-            if (!ReminderMirrorMark::isIn(file.document)) {
+            if (!ReminderMirrorMark::isIn(file.document.bytes())) {
                 DaemonLog::warn(mirrorComponent, QStringLiteral("%1 is not a mirror file; the list %2 is not mirrored into it")
                                                .arg(path, list.name));
                 return;
@@ -216,7 +216,7 @@ void ReminderMirror::removeOrphans(const QString &folder, const QList<Planned> &
             continue;
         const OrgDocument doc(file.readAll());
         file.close();
-        if (!ReminderMirrorMark::isIn(doc))
+        if (!ReminderMirrorMark::isIn(doc.bytes()))
             continue; // the user's own file
         if (QFile::remove(info.filePath())) {
             DaemonLog::info(mirrorComponent, QStringLiteral("deleted %1: its list is no longer enabled").arg(info.fileName()));

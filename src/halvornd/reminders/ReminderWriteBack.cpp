@@ -1,13 +1,13 @@
 #include "halvornd/reminders/ReminderWriteBack.h"
 
-#include "halvornd/org/ReminderMirrorMark.h"
+#include "orgtext/ReminderMirrorMark.h"
 #include "halvornd/reminders/MirrorFileUpdater.h"
 #include "halvornd/reminders/ReminderRecord.h"
 #include "halvornd/server/RequestError.h"
 
 std::optional<QString> ReminderWriteBack::reminderIdOf(const EntryWriter::Target &target)
 {
-    if (!target.model || !target.model->file(target.ref.file).isMirror || !ReminderMirrorMark::isIn(target.document))
+    if (!target.model || !target.model->file(target.ref.file).isMirror || !ReminderMirrorMark::isIn(target.document.bytes()))
         return std::nullopt;
     const auto id = target.document.propertyValue(target.heading, "REMINDER_ID");
     if (!id || id->isEmpty())

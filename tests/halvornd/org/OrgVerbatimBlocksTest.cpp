@@ -1,4 +1,4 @@
-#include "halvornd/org/OrgVerbatimBlocks.h"
+#include "orgtext/OrgVerbatimBlocks.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,5 +1,5 @@
 #include "halvornd/org/OrgDocument.h"
-#include "halvornd/org/ReminderMirrorMark.h"
+#include "orgtext/ReminderMirrorMark.h"
 #include "halvornd/reminders/MirrorFileUpdater.h"
 #include "halvornd/reminders/MirrorNames.h"
 #include "halvornd/reminders/ReminderRecord.h"
@@ -62,10 +62,10 @@ TEST(MirrorNamesTest, ListTitlesBecomeOneSafeFileName)
 
 TEST(MirrorNamesTest, OnlyAMarkBeforeTheFirstHeadingMakesAMirror)
 {
-    EXPECT_TRUE(ReminderMirrorMark::isIn(OrgDocument("#+TITLE: X\n#+HALVORN_MIRROR: reminders\n* PROJECT X\n")));
-    EXPECT_FALSE(ReminderMirrorMark::isIn(OrgDocument("#+TITLE: X\n* PROJECT X\n")));
-    EXPECT_FALSE(ReminderMirrorMark::isIn(OrgDocument("* PROJECT X\n#+HALVORN_MIRROR: reminders\n")));
-    EXPECT_FALSE(ReminderMirrorMark::isIn(OrgDocument("#+HALVORN_MIRROR: calendar\n")));
+    EXPECT_TRUE(ReminderMirrorMark::isIn(OrgDocument("#+TITLE: X\n#+HALVORN_MIRROR: reminders\n* PROJECT X\n").bytes()));
+    EXPECT_FALSE(ReminderMirrorMark::isIn(OrgDocument("#+TITLE: X\n* PROJECT X\n").bytes()));
+    EXPECT_FALSE(ReminderMirrorMark::isIn(OrgDocument("* PROJECT X\n#+HALVORN_MIRROR: reminders\n").bytes()));
+    EXPECT_FALSE(ReminderMirrorMark::isIn(OrgDocument("#+HALVORN_MIRROR: calendar\n").bytes()));
 }
 
 TEST(MirrorNamesTest, HeadingIdsFromListAndReminderIds)

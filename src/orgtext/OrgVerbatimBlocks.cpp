@@ -1,6 +1,7 @@
-#include "halvornd/org/OrgVerbatimBlocks.h"
+#include "orgtext/OrgVerbatimBlocks.h"
 
-#include "halvornd/org/OrgChars.h"
+#include "orgtext/OrgChars.h"
+#include "orgtext/OrgTextLine.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -12,10 +13,7 @@ namespace {
 
 bool verbatimIsHeading(QByteArrayView line)
 {
-    qsizetype stars = 0;
-    while (stars < line.size() && line[stars] == '*')
-        ++stars;
-    return stars > 0 && stars < line.size() && OrgChars::isBlank(line[stars]);
+    return OrgTextLine::headingLevel(line) > 0;
 }
 
 // The text after `#+<word>` at the start of a line (blanks before it

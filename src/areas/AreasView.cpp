@@ -197,7 +197,7 @@ void AreasView::areasChanged()
     // A list halvornd did not give is not an empty one: the page says so
     // where the choice of an area would be asked for.
     const bool failed = m_viewModel->loadFailed() && m_viewModel->areas().isEmpty();
-    m_placeholderText->setText(failed ? L::Areas::loadFailed() : L::Areas::selectAnArea());
+    m_placeholderText->setText(failed ? L::Areas::listLoadFailed() : L::Areas::selectAnArea());
     // The badges beside the page are not shown as known either, and their
     // counts are asked for again until halvornd answers.
     if (m_viewModel->loadFailed())

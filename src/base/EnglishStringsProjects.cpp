@@ -53,7 +53,7 @@ const Entry kProjectEntries[] = {
     {"areas.removeFocus", "Remove focus"},
     {"areas.renameDelegatesFailed", "The area was not renamed: its delegates could not be moved to the new id: %@"},
     {"areas.renameFilesFailed", "The area was not renamed: renaming it in the org files failed: %@"},
-    {"areas.loadFailed", "Could not load the areas from halvornd."},
+    {"areas.listLoadFailed", "Could not load the areas from halvornd."},
     {"areas.reorderFailed", "The new order could not be stored: %@"},
     {"areas.saveConfigFailed", "The configuration could not be saved: %@"},
     {"areas.selectAnArea", "Select an area"},

@@ -179,7 +179,7 @@ inline QString noProjectsInArea() { return text(QStringLiteral("areas.noProjects
 inline QString projectDetails() { return text(QStringLiteral("areas.projectDetails")); }
 inline QString projectsCount(qint64 a1) { return format(QStringLiteral("areas.projectsCount"), {a1}); }
 inline QString projectWillBeMoved() { return text(QStringLiteral("areas.projectWillBeMoved")); }
-inline QString loadFailed() { return text(QStringLiteral("areas.loadFailed")); }
+inline QString listLoadFailed() { return text(QStringLiteral("areas.listLoadFailed")); }
 inline QString selectAnArea() { return text(QStringLiteral("areas.selectAnArea")); }
 inline QString settings() { return text(QStringLiteral("areas.settings")); }
 inline QString standaloneTasksCount(qint64 a1) { return format(QStringLiteral("areas.standaloneTasksCount"), {a1}); }

@@ -211,7 +211,7 @@ TEST_F(HalvorndDownAtStart, TheSetupSheetHoldsTheWindowAndThePagesSayWhatFailed)
     QPointer<AreasView> areas = qobject_cast<AreasView *>(view->currentPage());
     ASSERT_NE(areas, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        return areasPlaceholder(areas) && areasPlaceholder(areas)->text() == L::Areas::loadFailed();
+        return areasPlaceholder(areas) && areasPlaceholder(areas)->text() == L::Areas::listLoadFailed();
     }, 60000)) << (areasPlaceholder(areas) ? areasPlaceholder(areas)->text().toStdString() : "no placeholder");
     EXPECT_EQ(areas->listModel()->rowCount(), 0);
     picture(window, QStringLiteral("areas-load-failed"));
@@ -220,7 +220,7 @@ TEST_F(HalvorndDownAtStart, TheSetupSheetHoldsTheWindowAndThePagesSayWhatFailed)
     halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
     ASSERT_TRUE(halvornd->isReady()) << halvornd->error().toStdString();
     EXPECT_TRUE(QTest::qWaitFor([&] { return areas && areas->listModel()->rowCount() == 2; }, 60000));
-    EXPECT_NE(areasPlaceholder(areas)->text(), L::Areas::loadFailed());
+    EXPECT_NE(areasPlaceholder(areas)->text(), L::Areas::listLoadFailed());
 
     // And once more for the references.
     ASSERT_EQ(halvornd->stop(), 0);

@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,6 +29,9 @@ namespace {
 using SocketSupport::Clock;
 using SocketSupport::remainingMs;
 using SocketSupport::systemText;
+
+// A request beyond this size gives the memory it took back when done.
+constexpr qsizetype largeRequest = 1024 * 1024;
 
 bool connectsTo(const QString &path)
 {
@@ -503,7 +507,7 @@ void UnixSocketServer::handOn(int fd, QByteArray request)
         std::lock_guard handlers(m_handlersMutex);
         ++m_handlers;
     }
-    m_pool.start([this, fd, request = std::move(request)] {
+    m_pool.start([this, fd, request = std::move(request)]() mutable {
         // Last, after the reply is queued (and the acceptor woken through
         // its pipe, which stop() closes once no handler is left).
         struct Through
@@ -527,7 +531,15 @@ void UnixSocketServer::handOn(int fd, QByteArray request)
             const ServedClient::Scope serving(fd);
             reply = m_handler(request);
         }
+        const bool large = request.size() > largeRequest;
+        request = QByteArray();
         queueReply(fd, std::move(reply), true);
+        // The copies a large request made while it was read and parsed are
+        // free now; they go back to the system rather than stay with the
+        // thread's arena, so that large requests do not leave the process
+        // bigger however many come.
+        if (large)
+            ::malloc_trim(0);
     });
 }
 

@@ -6,6 +6,7 @@
 #include "support/QtPrinters.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -305,6 +306,49 @@ TEST_F(BridgeDaemonTest, LargeRequestsAreReadWholeUpToTheCap)
     EXPECT_EQ(refused.value("module").toString(), "bridge");
     EXPECT_TRUE(refused.value("error").toString().startsWith("Invalid JSON: ")) << qPrintable(refused.value("error").toString());
     EXPECT_TRUE(query(kPing).value("success").toBool());
+}
+
+// A request id is kept for an hour, so its size is bounded: an id longer
+// than 256 bytes (counted in UTF-8) refuses the request before the change is
+// made; one at the bound is kept and a repeat answers the first reply.
+TEST_F(BridgeDaemonTest, ARequestIdLongerThanTheBoundIsRefused)
+{
+    ASSERT_TRUE(home.writeFile(".local/share/halvorn/reminders/inbox/displayname", "Inbox"));
+    start();
+    const QString reminders = home.filePath(".local/share/halvorn/reminders");
+    const auto made = [&](const QByteArray &title) {
+        int count = 0;
+        QDirIterator files(reminders, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly))
+                count += int(file.readAll().count(title));
+        }
+        return count;
+    };
+    struct Case {
+        const char *title;
+        QByteArray id;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"Id at the bound", QByteArray(256, 'a'), true},
+        {"Id one byte over", QByteArray(257, 'a'), false},
+        {"Id of two-byte letters one over", QString(128, QChar(0x00e9)).toUtf8() + 'a', false},
+        {"Id of 900 KiB", QByteArray(900 * 1024, 'k'), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const QByteArray request = R"({"module":"reminders","cmd":"create","params":{"title":")" + QByteArray(c.title)
+            + R"("},"request_id":")" + c.id + R"("})";
+        const QJsonObject reply = query(request);
+        EXPECT_EQ(reply.value("success").toBool(), c.accepted) << qPrintable(reply.value("error").toString());
+        if (c.accepted)
+            EXPECT_EQ(query(request), reply);
+        else
+            EXPECT_TRUE(reply.value("error").toString().contains("request_id")) << qPrintable(reply.value("error").toString());
+        EXPECT_EQ(made(c.title), c.accepted ? 1 : 0);
+    }
 }
 
 TEST(BridgeUnderTest, TheSharedDaemonFixtureRunsTheRealBridge)

@@ -208,7 +208,7 @@ UnixSocketServer::Options requestFraming()
                     return false;
                 checked = true;
                 QJsonParseError error{};
-                QJsonDocument::fromJson(soFar.left(nl), &error);
+                QJsonDocument::fromJson(QByteArray::fromRawData(soFar.constData(), nl), &error);
                 return error.error == QJsonParseError::NoError;
             });
     };

@@ -30,6 +30,10 @@ using SocketSupport::Clock;
 using SocketSupport::remainingMs;
 using SocketSupport::systemText;
 
+// How often the acceptor looks at the descriptor limit while the cap keeps it
+// from accepting.
+constexpr int capRecheckMs = 250;
+
 // A request beyond this size gives the memory it took back when done.
 constexpr qsizetype largeRequest = 1024 * 1024;
 
@@ -291,12 +295,28 @@ void UnixSocketServer::acceptLoop()
             m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         // At the cap a new connection is taken only in place of an idle one;
         // with none idle it waits in the backlog until a reply is done.
+        const long limit = followLimit(incoming, outgoing);
         const size_t open = openConnections(incoming.size() + outgoing.size());
         if (m_connectionCap == 0)
             shareDescriptors(open);
         const bool atCap = open >= m_connectionCap;
-        const bool accepting = Clock::now() >= acceptPausedUntil && (!atCap || !incoming.empty());
-        const int timeout = fillPollSet(fds, incoming, outgoing, accepting, acceptPausedUntil);
+        // At the cap with none idle, a reply whose reader has taken nothing
+        // of it makes room once it is due (see giveUpUntakenReply).
+        const auto resume = atCap && incoming.empty() ? std::max(acceptPausedUntil, firstUntakenDue(outgoing))
+                                                      : acceptPausedUntil;
+        const bool accepting = Clock::now() >= resume;
+        int timeout = fillPollSet(fds, incoming, outgoing, accepting, resume);
+        // Not accepting for the cap: a look now and then, as a limit changed
+        // from outside (prlimit) wakes nothing.
+        if (atCap && !accepting)
+            timeout = timeout < 0 ? capRecheckMs : std::min(timeout, capRecheckMs);
+        // poll() refuses more descriptors than the limit allows: after the
+        // limit was lowered below what we hold, the connections beyond it
+        // are closed, rather than the server stop serving.
+        if (limit > 0 && fds.size() > size_t(limit)) {
+            shedConnections(incoming, outgoing, fds.size() - size_t(limit), false);
+            continue;
+        }
         const int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);
         if (n < 0) {
             if (errno == EINTR)
@@ -319,12 +339,15 @@ void UnixSocketServer::acceptLoop()
         takeReadyReplies(outgoing);
 
         if (fds[0].revents & POLLIN) {
+            followLimit(incoming, outgoing);
             // What the rest of the process holds now decides how many
             // connections it leaves room for.
             const size_t connections = openConnections(incoming.size() + outgoing.size());
             shareDescriptors(connections);
-            // At the cap with none idle, the connection waits in the backlog.
-            const bool room = connections < m_connectionCap || dropOldestIdle(incoming);
+            // At the cap with none idle and no reply untaken, the connection
+            // waits in the backlog.
+            const bool room = connections < m_connectionCap || dropOldestIdle(incoming)
+                              || giveUpUntakenReply(outgoing, Clock::now());
             if (room && !acceptOne(incoming))
                 acceptPausedUntil = Clock::now() + std::chrono::milliseconds(100);
         }
@@ -386,29 +409,6 @@ void UnixSocketServer::readRequests(std::vector<Incoming> &incoming, const pollf
         still.push_back(std::move(c));
     }
     incoming = std::move(still);
-}
-
-void UnixSocketServer::shareDescriptors(size_t connections)
-{
-    const long limit = DescriptorLimit::current();
-    const long open = limit < 0 ? -1 : DescriptorLimit::openNow(limit);
-    const long held = open < 0 ? -1 : std::max(0L, open - long(connections));
-    m_connectionCap =
-        DescriptorBudget::connections(limit, held, std::max(1, m_options.workerThreads), m_options.descriptorsPerRequest);
-}
-
-bool UnixSocketServer::dropOldestIdle(std::vector<Incoming> &incoming)
-{
-    if (incoming.empty())
-        return false;
-    // The vector keeps the order of arrival: the first silent connection,
-    // else the first one still sending.
-    auto victim = std::find_if(incoming.begin(), incoming.end(), [](const Incoming &c) { return c.request.isEmpty(); });
-    if (victim == incoming.end())
-        victim = incoming.begin();
-    ::close(victim->fd);
-    incoming.erase(victim);
-    return true;
 }
 
 bool UnixSocketServer::acceptOne(std::vector<Incoming> &incoming)

@@ -152,6 +152,10 @@ private:
         qsizetype offset = 0;  // bytes of it already sent
         int queued = -1;       // bytes the reader had not taken at the last look
         std::chrono::steady_clock::time_point deadline;
+        // When the socket first took no more of it, and whether its reader
+        // has taken any of it since (a reader that never reads has not).
+        std::chrono::steady_clock::time_point blockedSince = std::chrono::steady_clock::time_point::max();
+        bool taken = false;
     };
 
     void acceptLoop();
@@ -183,6 +187,15 @@ private:
     // Closes the connection of `incoming` that has waited longest for its
     // request (one that sent nothing yet first); false when there is none.
     bool dropOldestIdle(std::vector<Incoming> &incoming);
+    // Counts the share again when the descriptor limit changed while we run
+    // (prlimit), and closes the connections a lowered one leaves no room for;
+    // the limit in force.
+    long followLimit(std::vector<Incoming> &incoming, std::vector<Outgoing> &outgoing);
+    // Closes up to `count` connections after the descriptor limit was
+    // lowered: `idleOnly`, those that cost their clients nothing (sent
+    // nothing yet, or took none of their reply); else any, as poll() cannot
+    // take more descriptors than the limit.
+    void shedConnections(std::vector<Incoming> &incoming, std::vector<Outgoing> &outgoing, size_t count, bool idleOnly);
     // Reads what has arrived; false when the connection left the reader
     // (handed to a worker, refused or closed).
     bool readSome(Incoming &connection);
@@ -197,6 +210,14 @@ private:
     // At a reply's deadline: true (and a new deadline) when its reader took
     // some of it since the last look.
     bool readerTookSome(Outgoing &reply);
+    // When a connection waits and every other one is taken: the reply whose
+    // reader has taken none of it for longest (at least untakenGrace) is
+    // given up to make room; false when there is none. A client that never
+    // reads then holds a connection only while nobody else needs it.
+    bool giveUpUntakenReply(std::vector<Outgoing> &outgoing, std::chrono::steady_clock::time_point now);
+    // When the first reply whose reader has taken nothing may be given up
+    // (time_point::max() when there is none).
+    static std::chrono::steady_clock::time_point firstUntakenDue(const std::vector<Outgoing> &outgoing);
     void warn(const QString &message) const;
 
     QString m_socketPath;
@@ -212,6 +233,7 @@ private:
     // Connections handed to a worker whose reply the acceptor has not taken yet.
     std::atomic<size_t> m_handling{0};
     size_t m_connectionCap = 0; // 0 until the acceptor first counts
+    long m_limitSeen = -2;      // the descriptor limit the cap was counted for
     std::chrono::steady_clock::time_point m_lastShortageWarning{};
     std::mutex m_readyMutex;
     QList<Outgoing> m_ready; // replies made by the workers, not yet taken by the acceptor

@@ -11,12 +11,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -349,6 +351,46 @@ TEST_F(BridgeDaemonTest, ARequestIdLongerThanTheBoundIsRefused)
             EXPECT_TRUE(reply.value("error").toString().contains("request_id")) << qPrintable(reply.value("error").toString());
         EXPECT_EQ(made(c.title), c.accepted ? 1 : 0);
     }
+}
+
+// The descriptor limit lowered below what the bridge holds while clients
+// keep connections open without a word (prlimit): poll() cannot take them
+// all any more, so the connections beyond what it can take are closed, and
+// the bridge serves on within its new limit.
+TEST_F(BridgeDaemonTest, ALimitLoweredWhileConnectionsAreOpenIsFollowed)
+{
+    start();
+    std::vector<int> held;
+    const auto closeHeld = qScopeGuard([&] {
+        for (int fd : held)
+            ::close(fd);
+    });
+    for (int i = 0; i < 200; ++i) {
+        const int fd = connectTo(socketPath);
+        ASSERT_GE(fd, 0) << i;
+        held.push_back(fd);
+    }
+    const pid_t pid = pid_t(daemon.processId());
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    QElapsedTimer waited;
+    waited.start();
+    while (QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size() < 200 && waited.elapsed() < 20000)
+        QThread::msleep(10);
+    ASSERT_GE(QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size(), 200);
+
+    rlimit limit{};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit), 0);
+    limit.rlim_cur = 100;
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+    EXPECT_TRUE(query(kPing).value("data").toObject().value("pong").toBool());
+    EXPECT_EQ(daemon.state(), QProcess::Running);
+    QByteArray log;
+    waited.restart();
+    while (!log.contains("lowered to 100; closed ") && waited.elapsed() < 20000) {
+        daemon.waitForReadyRead(100);
+        log += daemon.readAllStandardOutput();
+    }
+    EXPECT_TRUE(log.contains("lowered to 100; closed ")) << log.constData();
 }
 
 TEST(BridgeUnderTest, TheSharedDaemonFixtureRunsTheRealBridge)

@@ -51,6 +51,11 @@ struct UnixSocketServerOptions
     // The folder holding the socket must be ours; group and other access
     // to it is removed. Turn off only for a folder we do not own on purpose.
     bool secureParent = true;
+    // Called on the acceptor thread when the socket file has gone or was
+    // replaced while serving (a cleaner removed its folder): true to make
+    // the folder and the socket again and serve on (the default), false to
+    // stop accepting for good (the process is about to end).
+    std::function<bool()> socketLost;
     // Whether the process is stopping: start() then stops making the worker
     // threads (see KeptThreads), which on a busy machine can take longer
     // than a stop may, and makes no acceptor either (nothing is served; stop()
@@ -159,6 +164,15 @@ private:
     };
 
     void acceptLoop();
+    // Binds and listens on the socket path (making its folder, replacing a
+    // stale socket; see start()); the listening descriptor, or -1 with the
+    // failure set.
+    int listenOnPath(QString *error);
+    // Whether the socket file at the path is still the one this server made.
+    bool socketFileIsOurs() const;
+    // Every second: when the socket file is gone or replaced (a cleaner
+    // removed its folder), asks socketLost and makes the socket again.
+    void keepSocketFile(std::chrono::steady_clock::time_point now);
     // The steps of one turn of acceptLoop. The connections open: those the
     // acceptor holds, those at a worker and the replies waiting for the acceptor.
     size_t openConnections(size_t acceptorHolds);
@@ -224,7 +238,14 @@ private:
     PiecewiseHandler m_handler;
     Options m_options;
     StartFailure m_startFailure = StartFailure::None;
-    int m_listenFd = -1;
+    // Replaced by the acceptor when it makes the socket again (see
+    // keepSocketFile), read by any thread.
+    std::atomic<int> m_listenFd{-1};
+    // The acceptor's: when it looks at the socket file next, and whether it
+    // was told to leave a lost socket for good.
+    std::chrono::steady_clock::time_point m_nextSocketCheck{};
+    bool m_socketGivenUp = false;
+    std::chrono::steady_clock::time_point m_lastRebindWarning{};
     int m_stopPipe[2] = {-1, -1};
     int m_wakePipe[2] = {-1, -1};
     // Held open so that a connection can still be accepted (and refused)

@@ -4,7 +4,10 @@
 #include "platform/DescriptorLimit.h"
 #include "platform/SocketSupport.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // How UnixSocketServer shares the descriptors its process may hold: the
@@ -84,4 +87,39 @@ bool UnixSocketServer::dropOldestIdle(std::vector<Incoming> &incoming)
     ::close(victim->fd);
     incoming.erase(victim);
     return true;
+}
+
+bool UnixSocketServer::socketFileIsOurs() const
+{
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    struct stat st{};
+    const bool there = ::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode);
+    std::lock_guard socketFile(m_socketFileMutex);
+    return there && st.st_dev == m_socketDev && st.st_ino == m_socketIno;
+}
+
+void UnixSocketServer::keepSocketFile(Clock::time_point now)
+{
+    if (m_socketGivenUp || now < m_nextSocketCheck)
+        return;
+    m_nextSocketCheck = now + std::chrono::seconds(1);
+    if (socketFileIsOurs())
+        return;
+    // Nobody reaches us through a socket file that is gone: whoever removed
+    // it (a cleaner emptying the cache folder) would leave us serving no one.
+    if (m_options.socketLost && !m_options.socketLost()) {
+        m_socketGivenUp = true;
+        return;
+    }
+    QString error;
+    const int fd = listenOnPath(&error);
+    if (fd < 0) {
+        if (now - m_lastRebindWarning > std::chrono::seconds(60)) {
+            m_lastRebindWarning = now;
+            warn(QStringLiteral("the socket %1 is gone and cannot be made again: %2").arg(m_socketPath, error));
+        }
+        return;
+    }
+    ::close(m_listenFd.exchange(fd));
+    warn(QStringLiteral("the socket %1 was gone; made it again").arg(m_socketPath));
 }

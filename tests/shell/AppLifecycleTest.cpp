@@ -1,6 +1,8 @@
 #include "ShellTestSupport.h"
 
+#include "data/BridgeClient.h"
 #include "data/GTDBackgroundService.h"
+#include "data/HalvornClient.h"
 #include "data/SharedTaskItems.h"
 #include "data/mail/IMAPCache.h"
 #include "data/sections/GTDFileMonitor.h"
@@ -20,6 +22,7 @@
 #include "support/ThreadPoolTaken.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QPaintEvent>
 #include <QApplication>
 #include <QMessageBox>
@@ -442,6 +445,33 @@ TEST(AppLifecycle, ADaemonLeftStoppedIsShownToTheUserWithItsLog)
     again->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return daemons.halvorndRunning(); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate.daemonStoppedNotice(DaemonManager::Daemon::Halvornd); }, 10000));
+    daemons.stopAll();
+}
+
+// A cache cleaner empties ~/.cache/halvorn while Tarsel runs: the daemons
+// Tarsel started make their sockets again, and Tarsel's own clients reach
+// both once more, with no daemon launched a second time.
+TEST(AppLifecycle, TarselReachesTheDaemonsAgainAfterTheCacheFolderWasEmptied)
+{
+    TempHome home;
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Call the plumber\n"));
+    DaemonManager::Settings settings = settingsFor(home);
+    settings.resourcesDir = DaemonUnderTest::resourcesDir();
+    DaemonManager daemons(settings);
+    QSignalSpy launched(&daemons, &DaemonManager::launched);
+    const auto bothAnswer = [] {
+        return HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics")).has_value()
+               && BridgeClient::query(QStringLiteral("bridge"), QStringLiteral("ping")).has_value();
+    };
+    daemons.startAll();
+    ASSERT_TRUE(QTest::qWaitFor(bothAnswer, 30000));
+    ASSERT_EQ(launched.count(), 2);
+
+    ASSERT_TRUE(QDir(home.cacheDir()).removeRecursively());
+    EXPECT_TRUE(QTest::qWaitFor(bothAnswer, 30000));
+    EXPECT_EQ(launched.count(), 2);
+    EXPECT_TRUE(daemons.halvorndRunning());
+    EXPECT_TRUE(daemons.bridgeRunning());
     daemons.stopAll();
 }
 

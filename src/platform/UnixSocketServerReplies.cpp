@@ -184,7 +184,7 @@ bool UnixSocketServer::giveUpUntakenReply(std::vector<Outgoing> &outgoing, Clock
     for (;;) {
         auto oldest = outgoing.end();
         for (auto it = outgoing.begin(); it != outgoing.end(); ++it)
-            if (!it->taken && it->blockedSince + untakenGrace <= now
+            if (!it->taken && it->blockedSince <= now - untakenGrace
                 && (oldest == outgoing.end() || it->blockedSince < oldest->blockedSince))
                 oldest = it;
         if (oldest == outgoing.end())

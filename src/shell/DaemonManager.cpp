@@ -42,8 +42,10 @@ bool endedCleanly(const ChildExit &exit)
 QString lastLogLine(const QString &path)
 {
     constexpr qint64 tail = 4096;
+    // Only a regular file is read: whatever else stands under its name must
+    // not hold the window.
     QFile log(path);
-    if (!log.open(QIODevice::ReadOnly))
+    if (!RegularFile::open(log))
         return {};
     const qint64 size = log.size();
     if (size > tail && !log.seek(size - tail))

@@ -116,6 +116,8 @@ const Entry kCommonEntries[] = {
     {"daemon.lateWriteKeptMessage", "Another program saved %@ while it was being written. What it saved is not in the file and is kept beside it in %@."},
     {"daemon.lateWriteKeptTitle", "A save of %@ was kept beside it"},
     {"daemon.startAgain", "Start Again"},
+    {"daemon.wouldNotStartMessage", "%@ would not start and has been left stopped. Until it runs, Tarsel cannot show or change what it provides.\n\nThe last line of its log says why:\n%@\n\nIts whole log:\n%@"},
+    {"daemon.wouldNotStartTitle", "%@ would not start"},
     {"datetime.allDay", "All-day"},
     {"datetime.day", "Day"},
     {"datetime.dayMonth", "MMM d"},

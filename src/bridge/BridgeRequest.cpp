@@ -1,5 +1,7 @@
 #include "bridge/BridgeRequest.h"
 
+#include "platform/RequestLedger.h"
+
 #include <QJsonDocument>
 #include <QJsonParseError>
 
@@ -36,6 +38,8 @@ std::optional<BridgeRequest> BridgeRequest::decode(const QByteArray &text, QStri
     request.module = module.toString();
     request.cmd = cmd.toString();
     request.requestId = object.value(QStringLiteral("request_id")).toString();
+    if (!RequestLedger::acceptsId(request.requestId))
+        return fail(QStringLiteral("\"request_id\" is longer than %1 bytes").arg(RequestLedger::maxIdBytes));
     const QJsonValue params = object.value(QStringLiteral("params"));
     if (params.isObject())
         request.params = params.toObject();

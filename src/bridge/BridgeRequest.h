@@ -17,7 +17,8 @@ struct BridgeRequest
     // Decodes one request text. Fails (with a one-line description) on text
     // that is not JSON, a top level that is not an object, a "module" or
     // "cmd" that is missing or not a string, or "params" that is neither an
-    // object nor null. Keys other than these and "request_id" are ignored.
+    // object nor null, or a "request_id" longer than the ledger keeps. Keys
+    // other than these and "request_id" are ignored.
     static std::optional<BridgeRequest> decode(const QByteArray &text, QString *error);
 
     QJsonObject toJson() const;

@@ -25,7 +25,11 @@ QByteArray Router::handle(const QByteArray &json) const
 {
     // The text ends at a NUL; bytes that are not UTF-8 become U+FFFD.
     const qsizetype nul = json.indexOf('\0');
-    const QByteArray text = QString::fromUtf8(nul >= 0 ? json.left(nul) : json).toUtf8();
+    // A request that is whole and valid, as ours are, is read as it came,
+    // without copies: it may be megabytes.
+    const QByteArray text = nul < 0 && QByteArrayView(json).isValidUtf8()
+        ? json
+        : QString::fromUtf8(nul >= 0 ? json.left(nul) : json).toUtf8();
     QString error;
     const std::optional<BridgeRequest> request = BridgeRequest::decode(text, &error);
     if (!request)

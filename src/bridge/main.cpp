@@ -13,6 +13,10 @@ int main(int argc, char **argv)
     // one instead of handing it back and faulting fresh pages in every time.
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // Freed memory kept in two arenas, not one per worker thread: what a
+    // large request took is then reused by the next on any thread, where an
+    // arena of each thread's own would keep a copy of it per thread.
+    mallopt(M_ARENA_MAX, 2);
     // Every client connection takes a descriptor beside the calendar,
     // reminder and contact files being read: as many as the system allows.
     DescriptorLimit::raiseToHard();

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,24 @@ bool lateWriteListAppend(const QByteArray &line)
     return n == ssize_t(line.size());
 }
 
+// Adds what one whole line of the list names to `entries`.
+void addLine(const QByteArray &line, QList<LateWriteRecord::Entry> &entries)
+{
+    if (line.isEmpty())
+        return;
+    const QList<QByteArray> fields = line.split('\0');
+    LateWriteRecord::Entry entry;
+    if (fields.size() == 3 && fields.first() == kLateWriteInBoth) {
+        entry.first = QFile::decodeName(fields.at(1));
+        entry.second = QFile::decodeName(fields.at(2));
+    } else if (fields.size() == 1) {
+        entry.copy = QFile::decodeName(line);
+    } else {
+        return; // a kind of line this program does not know
+    }
+    entries << entry;
+}
+
 } // namespace
 
 bool LateWriteRecord::add(const QString &copy)
@@ -61,29 +80,54 @@ QList<LateWriteRecord::Entry> LateWriteRecord::readSince(const QString &listPath
         return {};
     if (file.size() < *offset)
         *offset = 0;
-    if (!file.seek(*offset))
+    // Reading starts inside a line when the byte before is not a line feed:
+    // the rest of a run passed over at the last look, which is no line either.
+    bool skipping = false;
+    if (*offset > 0) {
+        char before = '\n';
+        if (!file.seek(*offset - 1) || !file.getChar(&before))
+            return {};
+        skipping = before != '\n';
+    } else if (!file.seek(0)) {
         return {};
-    const QByteArray added = file.readAll();
-    // Only whole lines; a line still being written is read next time.
-    const qsizetype end = added.lastIndexOf('\n');
-    if (end < 0)
-        return {};
-    *offset += end + 1;
+    }
+    // The list is read in pieces, and a line is kept only up to a bound far
+    // beyond what we write: whatever was put in the list, reading it takes
+    // little memory, and bytes without a line feed are passed over once.
+    constexpr qint64 pieceSize = 64 * 1024;
+    constexpr qsizetype longestLine = 1024 * 1024;
+    QByteArray piece(pieceSize, Qt::Uninitialized);
+    QByteArray line;
     QList<Entry> entries;
-    for (const QByteArray &line : added.left(end).split('\n')) {
-        if (line.isEmpty())
-            continue;
-        const QList<QByteArray> fields = line.split('\0');
-        Entry entry;
-        if (fields.size() == 3 && fields.first() == kLateWriteInBoth) {
-            entry.first = QFile::decodeName(fields.at(1));
-            entry.second = QFile::decodeName(fields.at(2));
-        } else if (fields.size() == 1) {
-            entry.copy = QFile::decodeName(line);
-        } else {
-            continue; // a kind of line this program does not know
+    qint64 at = *offset; // where the piece read next begins
+    for (;;) {
+        const qint64 got = file.read(piece.data(), pieceSize);
+        if (got <= 0)
+            break;
+        qsizetype from = 0;
+        while (from < got) {
+            const auto *feed = static_cast<const char *>(std::memchr(piece.constData() + from, '\n', size_t(got - from)));
+            const qsizetype end = feed ? feed - piece.constData() : got;
+            if (!skipping && line.size() + (end - from) > longestLine) {
+                skipping = true;
+                line = QByteArray();
+            }
+            if (!skipping)
+                line.append(piece.constData() + from, end - from);
+            if (!feed)
+                break;
+            if (!skipping)
+                addLine(line, entries);
+            line.clear();
+            skipping = false;
+            from = end + 1;
+            *offset = at + from;
         }
-        entries << entry;
+        at += got;
+        // A run too long to be a line is passed over for good; a line still
+        // being written is read whole next time.
+        if (skipping)
+            *offset = at;
     }
     return entries;
 }

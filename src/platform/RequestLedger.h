@@ -19,6 +19,15 @@ class RequestLedger
 {
 public:
     using Clock = std::chrono::steady_clock;
+    // The longest id kept, in UTF-8 bytes: a longer one is refused as a bad
+    // request, so that the ids kept for an hour stay small whatever a client
+    // sends (our own are under 80 bytes).
+    static constexpr qsizetype maxIdBytes = 256;
+    static bool acceptsId(const QString &id)
+    {
+        // A UTF-8 form is never shorter than the UTF-16 one.
+        return id.size() <= maxIdBytes && id.toUtf8().size() <= maxIdBytes;
+    }
 
     explicit RequestLedger(std::chrono::seconds keep = std::chrono::hours(1), qsizetype capacity = 4096)
         : m_keep(keep), m_capacity(capacity)

@@ -17,10 +17,11 @@ inline QString systemText(int err)
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
-// Milliseconds left until `deadline`, at least 0.
+// Milliseconds left until `deadline`, at least 0; rounded up, so that a
+// wait until then does not end just before it and turn again at once.
 inline int remainingMs(Clock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     return int(std::clamp<qint64>(left.count(), 0, 1 << 30));
 }
 

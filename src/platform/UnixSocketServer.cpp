@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <fcntl.h>
+#include <malloc.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,6 +29,15 @@ namespace {
 using SocketSupport::Clock;
 using SocketSupport::remainingMs;
 using SocketSupport::systemText;
+
+// How often the acceptor looks at the descriptor limit while the cap keeps it
+// from accepting.
+constexpr int capRecheckMs = 250;
+// How often the acceptor looks whether its socket file is still there.
+constexpr int socketCheckMs = 1000;
+
+// A request beyond this size gives the memory it took back when done.
+constexpr qsizetype largeRequest = 1024 * 1024;
 
 bool connectsTo(const QString &path)
 {
@@ -130,57 +140,10 @@ bool UnixSocketServer::start(QString *error)
     if (isRunning())
         return true;
     m_startFailure = StartFailure::None;
-
-    sockaddr_un addr{};
-    QString message;
-    if (!UnixSocketAddress::fill(m_socketPath, addr, &message))
-        return fail(StartFailure::Socket, message, error);
-    if (!prepareParent(error))
-        return false;
-
-    const QByteArray path = QFile::encodeName(m_socketPath);
-    struct stat st{};
-    if (::lstat(path.constData(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode))
-            return fail(StartFailure::NotASocket,
-                        QStringLiteral("%1 exists and is not a socket; leaving it alone").arg(m_socketPath), error);
-        if (connectsTo(m_socketPath))
-            return fail(StartFailure::AlreadyServing,
-                        QStringLiteral("Another server answers on %1").arg(m_socketPath), error);
-        if (::unlink(path.constData()) != 0 && errno != ENOENT)
-            return fail(StartFailure::Bind,
-                        QStringLiteral("Cannot remove stale socket %1: %2").arg(m_socketPath, systemText(errno)), error);
-    }
-
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = listenOnPath(error);
     if (fd < 0)
-        return fail(StartFailure::Socket, QStringLiteral("Failed to create socket: %1").arg(systemText(errno)), error);
-
-    {
-        // A process ending meanwhile (removeSocketFile on another thread)
-        // waits until the file it is to remove is known.
-        std::lock_guard socketFile(m_socketFileMutex);
-        // umask around bind: the socket file never exists with wider access.
-        const mode_t oldMask = ::umask(077);
-        const int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
-        const int bindErr = errno;
-        ::umask(oldMask);
-        if (bound != 0) {
-            ::close(fd);
-            return fail(StartFailure::Bind, QStringLiteral("Failed to bind socket %1: %2").arg(m_socketPath, systemText(bindErr)), error);
-        }
-        ::chmod(path.constData(), 0600);
-        if (::stat(path.constData(), &st) == 0) {
-            m_socketDev = st.st_dev;
-            m_socketIno = st.st_ino;
-        }
-    }
-    if (::listen(fd, SOMAXCONN) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(path.constData());
-        return fail(StartFailure::Listen, QStringLiteral("Failed to listen on %1: %2").arg(m_socketPath, systemText(err)), error);
-    }
+        return false;
+    const QByteArray path = QFile::encodeName(m_socketPath);
     if (::pipe2(m_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         const int err = errno;
         ::close(fd);
@@ -201,6 +164,61 @@ bool UnixSocketServer::start(QString *error)
         return true;
     m_acceptor = std::thread([this] { acceptLoop(); });
     return true;
+}
+
+int UnixSocketServer::listenOnPath(QString *error)
+{
+    sockaddr_un addr{};
+    QString message;
+    if (!UnixSocketAddress::fill(m_socketPath, addr, &message))
+        return fail(StartFailure::Socket, message, error), -1;
+    if (!prepareParent(error))
+        return -1;
+
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    struct stat st{};
+    if (::lstat(path.constData(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode))
+            return fail(StartFailure::NotASocket,
+                        QStringLiteral("%1 exists and is not a socket; leaving it alone").arg(m_socketPath), error), -1;
+        if (connectsTo(m_socketPath))
+            return fail(StartFailure::AlreadyServing,
+                        QStringLiteral("Another server answers on %1").arg(m_socketPath), error), -1;
+        if (::unlink(path.constData()) != 0 && errno != ENOENT)
+            return fail(StartFailure::Bind,
+                        QStringLiteral("Cannot remove stale socket %1: %2").arg(m_socketPath, systemText(errno)), error), -1;
+    }
+
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return fail(StartFailure::Socket, QStringLiteral("Failed to create socket: %1").arg(systemText(errno)), error), -1;
+
+    {
+        // A process ending meanwhile (removeSocketFile on another thread)
+        // waits until the file it is to remove is known.
+        std::lock_guard socketFile(m_socketFileMutex);
+        // umask around bind: the socket file never exists with wider access.
+        const mode_t oldMask = ::umask(077);
+        const int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
+        const int bindErr = errno;
+        ::umask(oldMask);
+        if (bound != 0) {
+            ::close(fd);
+            return fail(StartFailure::Bind, QStringLiteral("Failed to bind socket %1: %2").arg(m_socketPath, systemText(bindErr)), error), -1;
+        }
+        ::chmod(path.constData(), 0600);
+        if (::stat(path.constData(), &st) == 0) {
+            m_socketDev = st.st_dev;
+            m_socketIno = st.st_ino;
+        }
+    }
+    if (::listen(fd, SOMAXCONN) != 0) {
+        const int err = errno;
+        ::close(fd);
+        ::unlink(path.constData());
+        return fail(StartFailure::Listen, QStringLiteral("Failed to listen on %1: %2").arg(m_socketPath, systemText(err)), error), -1;
+    }
+    return fd;
 }
 
 void UnixSocketServer::startWorkers()
@@ -230,8 +248,7 @@ void UnixSocketServer::stop()
     while (::write(m_stopPipe[1], &byte, 1) < 0 && errno == EINTR) {}
     if (m_acceptor.joinable())
         m_acceptor.join();
-    ::close(m_listenFd);
-    m_listenFd = -1;
+    ::close(m_listenFd.exchange(-1));
     {
         std::unique_lock handlers(m_handlersMutex);
         m_handlersDone.wait(handlers, [this] { return m_handlers == 0; });
@@ -287,12 +304,31 @@ void UnixSocketServer::acceptLoop()
             m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         // At the cap a new connection is taken only in place of an idle one;
         // with none idle it waits in the backlog until a reply is done.
+        keepSocketFile(Clock::now());
+        const long limit = followLimit(incoming, outgoing);
         const size_t open = openConnections(incoming.size() + outgoing.size());
         if (m_connectionCap == 0)
             shareDescriptors(open);
         const bool atCap = open >= m_connectionCap;
-        const bool accepting = Clock::now() >= acceptPausedUntil && (!atCap || !incoming.empty());
-        const int timeout = fillPollSet(fds, incoming, outgoing, accepting, acceptPausedUntil);
+        // At the cap with none idle, a reply whose reader has taken nothing
+        // of it makes room once it is due (see giveUpUntakenReply).
+        const auto resume = atCap && incoming.empty() ? std::max(acceptPausedUntil, firstUntakenDue(outgoing))
+                                                      : acceptPausedUntil;
+        const bool accepting = Clock::now() >= resume;
+        int timeout = fillPollSet(fds, incoming, outgoing, accepting, resume);
+        // Not accepting for the cap: a look now and then, as a limit changed
+        // from outside (prlimit) wakes nothing.
+        if (atCap && !accepting)
+            timeout = timeout < 0 ? capRecheckMs : std::min(timeout, capRecheckMs);
+        // The socket file is looked at every second.
+        timeout = timeout < 0 ? socketCheckMs : std::min(timeout, socketCheckMs);
+        // poll() refuses more descriptors than the limit allows: after the
+        // limit was lowered below what we hold, the connections beyond it
+        // are closed, rather than the server stop serving.
+        if (limit > 0 && fds.size() > size_t(limit)) {
+            shedConnections(incoming, outgoing, fds.size() - size_t(limit), false);
+            continue;
+        }
         const int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);
         if (n < 0) {
             if (errno == EINTR)
@@ -315,12 +351,15 @@ void UnixSocketServer::acceptLoop()
         takeReadyReplies(outgoing);
 
         if (fds[0].revents & POLLIN) {
+            followLimit(incoming, outgoing);
             // What the rest of the process holds now decides how many
             // connections it leaves room for.
             const size_t connections = openConnections(incoming.size() + outgoing.size());
             shareDescriptors(connections);
-            // At the cap with none idle, the connection waits in the backlog.
-            const bool room = connections < m_connectionCap || dropOldestIdle(incoming);
+            // At the cap with none idle and no reply untaken, the connection
+            // waits in the backlog.
+            const bool room = connections < m_connectionCap || dropOldestIdle(incoming)
+                              || giveUpUntakenReply(outgoing, Clock::now());
             if (room && !acceptOne(incoming))
                 acceptPausedUntil = Clock::now() + std::chrono::milliseconds(100);
         }
@@ -346,7 +385,7 @@ int UnixSocketServer::fillPollSet(std::vector<pollfd> &fds, const std::vector<In
                                   Clock::time_point acceptPausedUntil) const
 {
     fds.clear();
-    fds.push_back({accepting ? m_listenFd : -1, POLLIN, 0});
+    fds.push_back({accepting && !m_socketGivenUp ? m_listenFd.load() : -1, POLLIN, 0});
     fds.push_back({m_stopPipe[0], POLLIN, 0});
     fds.push_back({m_wakePipe[0], POLLIN, 0});
     auto wake = Clock::time_point::max();
@@ -382,29 +421,6 @@ void UnixSocketServer::readRequests(std::vector<Incoming> &incoming, const pollf
         still.push_back(std::move(c));
     }
     incoming = std::move(still);
-}
-
-void UnixSocketServer::shareDescriptors(size_t connections)
-{
-    const long limit = DescriptorLimit::current();
-    const long open = limit < 0 ? -1 : DescriptorLimit::openNow(limit);
-    const long held = open < 0 ? -1 : std::max(0L, open - long(connections));
-    m_connectionCap =
-        DescriptorBudget::connections(limit, held, std::max(1, m_options.workerThreads), m_options.descriptorsPerRequest);
-}
-
-bool UnixSocketServer::dropOldestIdle(std::vector<Incoming> &incoming)
-{
-    if (incoming.empty())
-        return false;
-    // The vector keeps the order of arrival: the first silent connection,
-    // else the first one still sending.
-    auto victim = std::find_if(incoming.begin(), incoming.end(), [](const Incoming &c) { return c.request.isEmpty(); });
-    if (victim == incoming.end())
-        victim = incoming.begin();
-    ::close(victim->fd);
-    incoming.erase(victim);
-    return true;
 }
 
 bool UnixSocketServer::acceptOne(std::vector<Incoming> &incoming)
@@ -503,7 +519,7 @@ void UnixSocketServer::handOn(int fd, QByteArray request)
         std::lock_guard handlers(m_handlersMutex);
         ++m_handlers;
     }
-    m_pool.start([this, fd, request = std::move(request)] {
+    m_pool.start([this, fd, request = std::move(request)]() mutable {
         // Last, after the reply is queued (and the acceptor woken through
         // its pipe, which stop() closes once no handler is left).
         struct Through
@@ -527,7 +543,15 @@ void UnixSocketServer::handOn(int fd, QByteArray request)
             const ServedClient::Scope serving(fd);
             reply = m_handler(request);
         }
+        const bool large = request.size() > largeRequest;
+        request = QByteArray();
         queueReply(fd, std::move(reply), true);
+        // The copies a large request made while it was read and parsed are
+        // free now; they go back to the system rather than stay with the
+        // thread's arena, so that large requests do not leave the process
+        // bigger however many come.
+        if (large)
+            ::malloc_trim(0);
     });
 }
 

@@ -51,6 +51,11 @@ struct UnixSocketServerOptions
     // The folder holding the socket must be ours; group and other access
     // to it is removed. Turn off only for a folder we do not own on purpose.
     bool secureParent = true;
+    // Called on the acceptor thread when the socket file has gone or was
+    // replaced while serving (a cleaner removed its folder): true to make
+    // the folder and the socket again and serve on (the default), false to
+    // stop accepting for good (the process is about to end).
+    std::function<bool()> socketLost;
     // Whether the process is stopping: start() then stops making the worker
     // threads (see KeptThreads), which on a busy machine can take longer
     // than a stop may, and makes no acceptor either (nothing is served; stop()
@@ -152,9 +157,22 @@ private:
         qsizetype offset = 0;  // bytes of it already sent
         int queued = -1;       // bytes the reader had not taken at the last look
         std::chrono::steady_clock::time_point deadline;
+        // When the socket first took no more of it, and whether its reader
+        // has taken any of it since (a reader that never reads has not).
+        std::chrono::steady_clock::time_point blockedSince = std::chrono::steady_clock::time_point::max();
+        bool taken = false;
     };
 
     void acceptLoop();
+    // Binds and listens on the socket path (making its folder, replacing a
+    // stale socket; see start()); the listening descriptor, or -1 with the
+    // failure set.
+    int listenOnPath(QString *error);
+    // Whether the socket file at the path is still the one this server made.
+    bool socketFileIsOurs() const;
+    // Every second: when the socket file is gone or replaced (a cleaner
+    // removed its folder), asks socketLost and makes the socket again.
+    void keepSocketFile(std::chrono::steady_clock::time_point now);
     // The steps of one turn of acceptLoop. The connections open: those the
     // acceptor holds, those at a worker and the replies waiting for the acceptor.
     size_t openConnections(size_t acceptorHolds);
@@ -183,6 +201,15 @@ private:
     // Closes the connection of `incoming` that has waited longest for its
     // request (one that sent nothing yet first); false when there is none.
     bool dropOldestIdle(std::vector<Incoming> &incoming);
+    // Counts the share again when the descriptor limit changed while we run
+    // (prlimit), and closes the connections a lowered one leaves no room for;
+    // the limit in force.
+    long followLimit(std::vector<Incoming> &incoming, std::vector<Outgoing> &outgoing);
+    // Closes up to `count` connections after the descriptor limit was
+    // lowered: `idleOnly`, those that cost their clients nothing (sent
+    // nothing yet, or took none of their reply); else any, as poll() cannot
+    // take more descriptors than the limit.
+    void shedConnections(std::vector<Incoming> &incoming, std::vector<Outgoing> &outgoing, size_t count, bool idleOnly);
     // Reads what has arrived; false when the connection left the reader
     // (handed to a worker, refused or closed).
     bool readSome(Incoming &connection);
@@ -197,13 +224,28 @@ private:
     // At a reply's deadline: true (and a new deadline) when its reader took
     // some of it since the last look.
     bool readerTookSome(Outgoing &reply);
+    // When a connection waits and every other one is taken: the reply whose
+    // reader has taken none of it for longest (at least untakenGrace) is
+    // given up to make room; false when there is none. A client that never
+    // reads then holds a connection only while nobody else needs it.
+    bool giveUpUntakenReply(std::vector<Outgoing> &outgoing, std::chrono::steady_clock::time_point now);
+    // When the first reply whose reader has taken nothing may be given up
+    // (time_point::max() when there is none).
+    static std::chrono::steady_clock::time_point firstUntakenDue(const std::vector<Outgoing> &outgoing);
     void warn(const QString &message) const;
 
     QString m_socketPath;
     PiecewiseHandler m_handler;
     Options m_options;
     StartFailure m_startFailure = StartFailure::None;
-    int m_listenFd = -1;
+    // Replaced by the acceptor when it makes the socket again (see
+    // keepSocketFile), read by any thread.
+    std::atomic<int> m_listenFd{-1};
+    // The acceptor's: when it looks at the socket file next, and whether it
+    // was told to leave a lost socket for good.
+    std::chrono::steady_clock::time_point m_nextSocketCheck{};
+    bool m_socketGivenUp = false;
+    std::chrono::steady_clock::time_point m_lastRebindWarning{};
     int m_stopPipe[2] = {-1, -1};
     int m_wakePipe[2] = {-1, -1};
     // Held open so that a connection can still be accepted (and refused)
@@ -212,6 +254,7 @@ private:
     // Connections handed to a worker whose reply the acceptor has not taken yet.
     std::atomic<size_t> m_handling{0};
     size_t m_connectionCap = 0; // 0 until the acceptor first counts
+    long m_limitSeen = -2;      // the descriptor limit the cap was counted for
     std::chrono::steady_clock::time_point m_lastShortageWarning{};
     std::mutex m_readyMutex;
     QList<Outgoing> m_ready; // replies made by the workers, not yet taken by the acceptor

@@ -17,6 +17,10 @@ namespace {
 using SocketSupport::Clock;
 
 constexpr qsizetype largeReply = 1024 * 1024;
+// How long a reader that is waiting for its reply has to take the first of
+// it, when its connection is needed by another: a client that reads is
+// woken as soon as the reply comes and takes some at once.
+constexpr std::chrono::milliseconds untakenGrace{50};
 constexpr int largeReplyBuffer = 1024 * 1024;
 
 // Bytes written to `fd` that its reader has not taken yet; -1 when the
@@ -120,6 +124,9 @@ bool UnixSocketServer::sendSome(Outgoing &o)
         // MSG_NOSIGNAL: a peer that has gone ends the reply, not the process.
         const ssize_t n = ::sendmsg(o.fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
+            // Room again after the socket was full: the reader took some.
+            if (o.blockedSince != Clock::time_point::max())
+                o.taken = true;
             qsizetype left = n;
             while (left > 0) {
                 const qsizetype rest = o.pieces.at(o.piece).size() - o.offset;
@@ -141,6 +148,8 @@ bool UnixSocketServer::sendSome(Outgoing &o)
                 o.deadline = Clock::now() + m_options.readTimeout;
                 o.queued = unreadBytes(o.fd);
             }
+            if (o.blockedSince == Clock::time_point::max())
+                o.blockedSince = Clock::now();
             return true;
         }
         ::close(o.fd);
@@ -153,9 +162,43 @@ bool UnixSocketServer::readerTookSome(Outgoing &o)
     const int queued = unreadBytes(o.fd);
     if (queued >= 0 && (o.queued < 0 || queued < o.queued)) {
         o.queued = queued;
+        o.taken = true;
         o.deadline = Clock::now() + m_options.readTimeout;
         return true;
     }
     ::close(o.fd);
     return false;
+}
+
+Clock::time_point UnixSocketServer::firstUntakenDue(const std::vector<Outgoing> &outgoing)
+{
+    auto due = Clock::time_point::max();
+    for (const Outgoing &o : outgoing)
+        if (!o.taken && o.blockedSince != Clock::time_point::max())
+            due = std::min(due, o.blockedSince + untakenGrace);
+    return due;
+}
+
+bool UnixSocketServer::giveUpUntakenReply(std::vector<Outgoing> &outgoing, Clock::time_point now)
+{
+    for (;;) {
+        auto oldest = outgoing.end();
+        for (auto it = outgoing.begin(); it != outgoing.end(); ++it)
+            if (!it->taken && it->blockedSince <= now - untakenGrace
+                && (oldest == outgoing.end() || it->blockedSince < oldest->blockedSince))
+                oldest = it;
+        if (oldest == outgoing.end())
+            return false;
+        // Its reader may have taken some since the last look: it is then
+        // reading, and kept.
+        const int queued = unreadBytes(oldest->fd);
+        if (queued >= 0 && oldest->queued >= 0 && queued < oldest->queued) {
+            oldest->queued = queued;
+            oldest->taken = true;
+            continue;
+        }
+        ::close(oldest->fd);
+        outgoing.erase(oldest);
+        return true;
+    }
 }

@@ -445,7 +445,8 @@ void AppDelegate::showFolderRefused(const QString &folder, const QString &reason
     box->open();
 }
 
-void AppDelegate::showDaemonStopped(DaemonManager::Daemon daemon, const QString &name, const QString &logPath)
+void AppDelegate::showDaemonStopped(DaemonManager::Daemon daemon, const QString &name, const QString &logPath,
+                                    bool wouldNotStart, const QString &lastLogLine)
 {
     if (m_terminated)
         return;
@@ -454,14 +455,19 @@ void AppDelegate::showDaemonStopped(DaemonManager::Daemon daemon, const QString 
         slot->raise();
         return;
     }
-    auto *box = new QMessageBox(QMessageBox::Warning, L::Daemon::gaveUpTitle(name), L::Daemon::gaveUpTitle(name),
-                                QMessageBox::Close);
+    // A daemon that refused to start is not said to have crashed: its last
+    // log line tells why (a folder it may not use, a file in its socket's place).
+    const bool refused = wouldNotStart && !lastLogLine.isEmpty();
+    const QString title = refused ? L::Daemon::wouldNotStartTitle(name) : L::Daemon::gaveUpTitle(name);
+    auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Close);
     box->setObjectName(QStringLiteral("daemonStoppedNotice"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     // The log's path is a link that opens it; the notice stays up.
     const QString link = QStringLiteral("<a href=\"%1\">%2</a>")
                              .arg(QUrl::fromLocalFile(logPath).toString(QUrl::FullyEncoded), logPath.toHtmlEscaped());
-    QString message = L::Daemon::gaveUpMessage(name, logPath).toHtmlEscaped();
+    QString message = (refused ? L::Daemon::wouldNotStartMessage(name, lastLogLine, logPath)
+                               : L::Daemon::gaveUpMessage(name, logPath))
+                          .toHtmlEscaped();
     message.replace(logPath.toHtmlEscaped(), link);
     message.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     box->setTextFormat(Qt::RichText);

@@ -91,7 +91,8 @@ public:
     void closeAllWindows();
     // Tells the user that a daemon is left stopped after crashing again and
     // again (named, with its log), with a button that starts it again.
-    void showDaemonStopped(DaemonManager::Daemon daemon, const QString &name, const QString &logPath);
+    void showDaemonStopped(DaemonManager::Daemon daemon, const QString &name, const QString &logPath,
+                           bool wouldNotStart, const QString &lastLogLine);
     QMessageBox *daemonStoppedNotice(DaemonManager::Daemon daemon) const
     {
         return daemon == DaemonManager::Daemon::Halvornd ? m_halvorndNotice.data() : m_bridgeNotice.data();

@@ -26,12 +26,37 @@ void failure(const QString &message)
     Logger::log(QStringLiteral("[DaemonManager] ") + message, LogLevel::Error, LogCategory::Daemon);
 }
 
+// Begins the line written into a child's log before each relaunch.
+constexpr char relaunchMark[] = "----- relaunched by Tarsel at ";
+
 // Ended normally (status 0) or on purpose (SIGTERM): not a crash.
 bool endedCleanly(const ChildExit &exit)
 {
     if (exit.kind == ChildExit::Kind::Exited)
         return exit.code == 0;
     return exit.code == SIGTERM;
+}
+
+// The last line a child wrote to its log (Tarsel's own relaunch marks left
+// out), from its last few KiB; empty when there is none.
+QString lastLogLine(const QString &path)
+{
+    constexpr qint64 tail = 4096;
+    // Only a regular file is read: whatever else stands under its name must
+    // not hold the window.
+    QFile log(path);
+    if (!RegularFile::open(log))
+        return {};
+    const qint64 size = log.size();
+    if (size > tail && !log.seek(size - tail))
+        return {};
+    const QList<QByteArray> lines = log.read(tail).split('\n');
+    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+        const QByteArray trimmed = line->trimmed();
+        if (!trimmed.isEmpty() && !trimmed.startsWith(relaunchMark))
+            return QString::fromUtf8(trimmed);
+    }
+    return {};
 }
 
 } // namespace
@@ -217,9 +242,8 @@ bool DaemonManager::launch(Child &c, bool afterCrash)
         // Keep what the crashed child wrote: it is what explains the crash.
         QFile log(c.logPath);
         if (RegularFile::openToAppend(log)) {
-            log.write(QStringLiteral("\n----- relaunched by Tarsel at %1 -----\n")
-                          .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
-                          .toUtf8());
+            log.write('\n' + QByteArray(relaunchMark) + QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8()
+                      + " -----\n");
         }
     }
 
@@ -275,12 +299,16 @@ void DaemonManager::onFinished(Child &c, ChildProcess *process, const ChildExit 
     ++c.crashes;
     if (c.crashes > m_settings.maxRelaunches) {
         c.givenUp = true;
+        // A status of its own (not a signal) is the child refusing to start;
+        // its last log line says why.
+        const bool wouldNotStart = exit.kind == ChildExit::Kind::Exited;
+        const QString lastLine = lastLogLine(c.logPath);
         failure(c.name + QStringLiteral(" ended abnormally %1 times in a row; it is left stopped. Its log: ")
                              .arg(c.crashes)
-                + c.logPath);
-        setLastError(c.name + QStringLiteral(" keeps crashing and was left stopped (log: ") + c.logPath
-                     + QLatin1Char(')'));
-        Q_EMIT gaveUp(c.daemon, c.name, c.logPath);
+                + c.logPath + (lastLine.isEmpty() ? QString() : QStringLiteral("; its last line: ") + lastLine));
+        setLastError(c.name + (wouldNotStart ? QStringLiteral(" would not start") : QStringLiteral(" keeps crashing"))
+                     + QStringLiteral(" and was left stopped (log: ") + c.logPath + QLatin1Char(')'));
+        Q_EMIT gaveUp(c.daemon, c.name, c.logPath, wouldNotStart, lastLine);
         return;
     }
     // 2 s, 4 s, 8 s...: a child that cannot start does not spin.

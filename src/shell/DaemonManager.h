@@ -20,7 +20,10 @@
 // that ends with an exit status other than 0, and not by SIGTERM, is launched
 // again after a delay that doubles with each crash in a row (2 s, 4 s, 8 s...);
 // after five relaunches that all crashed again it is left stopped and
-// `gaveUp` names it and its log. A child that ran a minute before crashing
+// `gaveUp` names it and its log; when the last run ended with a status of its
+// own rather than by a signal, the child refused to start (its fatal start-up
+// errors end it with status 1), and `gaveUp` says so with the last line of
+// its log, which gives the reason. A child that ran a minute before crashing
 // starts the count afresh. A health check every 30 seconds relaunches a child
 // that stopped being alive. Everything runs on the thread that owns the
 // supervisor (the main thread), but for the pid files' writes, which have a
@@ -108,7 +111,10 @@ Q_SIGNALS:
     void launched(DaemonManager::Daemon daemon, qint64 pid);
     void allStarted();
     // The child crashed after every relaunch and is left stopped.
-    void gaveUp(DaemonManager::Daemon daemon, const QString &name, const QString &logPath);
+    // `wouldNotStart`: its last run ended with a status of its own (it
+    // refused to start), and `lastLogLine` is the last line it wrote.
+    void gaveUp(DaemonManager::Daemon daemon, const QString &name, const QString &logPath, bool wouldNotStart,
+                const QString &lastLogLine);
 
 private:
     struct Child

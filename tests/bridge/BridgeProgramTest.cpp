@@ -6,16 +6,19 @@
 #include "support/QtPrinters.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
 #include <sys/socket.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -305,6 +308,89 @@ TEST_F(BridgeDaemonTest, LargeRequestsAreReadWholeUpToTheCap)
     EXPECT_EQ(refused.value("module").toString(), "bridge");
     EXPECT_TRUE(refused.value("error").toString().startsWith("Invalid JSON: ")) << qPrintable(refused.value("error").toString());
     EXPECT_TRUE(query(kPing).value("success").toBool());
+}
+
+// A request id is kept for an hour, so its size is bounded: an id longer
+// than 256 bytes (counted in UTF-8) refuses the request before the change is
+// made; one at the bound is kept and a repeat answers the first reply.
+TEST_F(BridgeDaemonTest, ARequestIdLongerThanTheBoundIsRefused)
+{
+    ASSERT_TRUE(home.writeFile(".local/share/halvorn/reminders/inbox/displayname", "Inbox"));
+    start();
+    const QString reminders = home.filePath(".local/share/halvorn/reminders");
+    const auto made = [&](const QByteArray &title) {
+        int count = 0;
+        QDirIterator files(reminders, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            if (file.open(QIODevice::ReadOnly))
+                count += int(file.readAll().count(title));
+        }
+        return count;
+    };
+    struct Case {
+        const char *title;
+        QByteArray id;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"Id at the bound", QByteArray(256, 'a'), true},
+        {"Id one byte over", QByteArray(257, 'a'), false},
+        {"Id of two-byte letters one over", QString(128, QChar(0x00e9)).toUtf8() + 'a', false},
+        {"Id of 900 KiB", QByteArray(900 * 1024, 'k'), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const QByteArray request = R"({"module":"reminders","cmd":"create","params":{"title":")" + QByteArray(c.title)
+            + R"("},"request_id":")" + c.id + R"("})";
+        const QJsonObject reply = query(request);
+        EXPECT_EQ(reply.value("success").toBool(), c.accepted) << qPrintable(reply.value("error").toString());
+        if (c.accepted)
+            EXPECT_EQ(query(request), reply);
+        else
+            EXPECT_TRUE(reply.value("error").toString().contains("request_id")) << qPrintable(reply.value("error").toString());
+        EXPECT_EQ(made(c.title), c.accepted ? 1 : 0);
+    }
+}
+
+// The descriptor limit lowered below what the bridge holds while clients
+// keep connections open without a word (prlimit): poll() cannot take them
+// all any more, so the connections beyond what it can take are closed, and
+// the bridge serves on within its new limit.
+TEST_F(BridgeDaemonTest, ALimitLoweredWhileConnectionsAreOpenIsFollowed)
+{
+    start();
+    std::vector<int> held;
+    const auto closeHeld = qScopeGuard([&] {
+        for (int fd : held)
+            ::close(fd);
+    });
+    for (int i = 0; i < 200; ++i) {
+        const int fd = connectTo(socketPath);
+        ASSERT_GE(fd, 0) << i;
+        held.push_back(fd);
+    }
+    const pid_t pid = pid_t(daemon.processId());
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    QElapsedTimer waited;
+    waited.start();
+    while (QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size() < 200 && waited.elapsed() < 20000)
+        QThread::msleep(10);
+    ASSERT_GE(QDir(fds).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size(), 200);
+
+    rlimit limit{};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit), 0);
+    limit.rlim_cur = 100;
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+    EXPECT_TRUE(query(kPing).value("data").toObject().value("pong").toBool());
+    EXPECT_EQ(daemon.state(), QProcess::Running);
+    QByteArray log;
+    waited.restart();
+    while (!log.contains("lowered to 100; closed ") && waited.elapsed() < 20000) {
+        daemon.waitForReadyRead(100);
+        log += daemon.readAllStandardOutput();
+    }
+    EXPECT_TRUE(log.contains("lowered to 100; closed ")) << log.constData();
 }
 
 TEST(BridgeUnderTest, TheSharedDaemonFixtureRunsTheRealBridge)

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -141,4 +142,67 @@ TEST(LateWriteNotifier, AFifoInPlaceOfTheListNeverHoldsTheWindow)
     ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/late-writes"), QFile::encodeName(kept) + '\n'));
     ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() >= 1; }, 30000));
     EXPECT_EQ(told[0][0].toString(), kept);
+}
+
+namespace {
+// Bytes this process has read through read() and its kind so far.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// The largest resident size this process has had, in bytes.
+qint64 peakResident()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+} // namespace
+
+// Half a GiB of zeros without a line feed appended to the list (a sparse
+// file: no disk is used) is no line: it is read in pieces, without taking
+// memory for it, passed over once, and the copy listed after it is told.
+// Looking again after the next change does not read the zeros again.
+TEST(LateWriteNotifier, ARunWithoutLineFeedsIsReadInPiecesAndOnlyOnce)
+{
+    TempHome home;
+    const QString list = LateWriteRecord::path();
+    const QString earlier = home.filePath(QStringLiteral("Documents/GTD/Inbox.org.late-write-20260101-110000"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/late-writes"), QFile::encodeName(earlier) + '\n'));
+    LateWriteNotifier notifier;
+    notifier.start();
+    QSignalSpy looked(&notifier, &LateWriteNotifier::looked);
+    QSignalSpy told(&notifier, &LateWriteNotifier::told);
+
+    constexpr qint64 zeros = 512LL * 1024 * 1024;
+    const qint64 readBefore = bytesReadSoFar();
+    const qint64 peakBefore = peakResident();
+    ASSERT_GE(readBefore, 0);
+    const qint64 size = QFileInfo(list).size();
+    ASSERT_EQ(::truncate(QFile::encodeName(list).constData(), size + zeros), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looked.count() >= 1; }, 60000));
+
+    // Whoever put the zeros there ends them; the next copy listed is told.
+    {
+        QFile file(list);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write("\n"), 1);
+    }
+    const QString kept = home.filePath(QStringLiteral("Documents/GTD/Inbox.org.late-write-20260101-120000"));
+    ASSERT_TRUE(LateWriteRecord::add(kept));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() >= 1; }, 60000));
+    EXPECT_EQ(told.count(), 1);
+    EXPECT_EQ(told[0][0].toString(), kept);
+
+    const qint64 read = bytesReadSoFar() - readBefore;
+    EXPECT_LT(read, zeros + zeros / 4) << "read " << read << " bytes for " << zeros << " bytes of zeros";
+    const qint64 grown = peakResident() - peakBefore;
+    EXPECT_LT(grown, 50LL * 1024 * 1024) << "the peak resident size grew by " << grown << " bytes";
 }

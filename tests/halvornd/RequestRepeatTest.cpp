@@ -150,6 +150,40 @@ TEST_F(HalvorndRequestRepeat, ConfigReadWithARequestIdIsNeverRepeated)
     }
 }
 
+// A request id is kept for an hour, so its size is bounded: an id longer
+// than 256 bytes (counted in UTF-8) is refused as a bad request before the
+// change is made; one at the bound is kept and repeats as usual.
+TEST_F(HalvorndRequestRepeat, ARequestIdLongerThanTheBoundIsRefused)
+{
+    struct Case {
+        const char *title;
+        QString id;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"Id at the bound", QString(256, u'a'), true},
+        {"Id one byte over", QString(257, u'a'), false},
+        {"Id of two-byte letters at the bound", QString(128, QChar(0x00e9)), true},
+        {"Id of two-byte letters one over", QString(128, QChar(0x00e9)) + u'a', false},
+        {"Id of two MiB", QString(2 * 1024 * 1024, u'k'), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const UnixSocketResult result = UnixSocketClient::exchange(daemon->socketPath(), createLine(c.title, c.id), 30s);
+        ASSERT_TRUE(result.ok) << qPrintable(result.error);
+        const QJsonObject reply = replyOf(result);
+        EXPECT_EQ(reply.value("success").toBool(), c.accepted) << result.reply.left(300).constData();
+        if (c.accepted) {
+            const UnixSocketResult again = UnixSocketClient::exchange(daemon->socketPath(), createLine(c.title, c.id), 30s);
+            EXPECT_EQ(again.reply, result.reply);
+        } else {
+            EXPECT_EQ(reply.value("code").toString(), "bad_request");
+            EXPECT_TRUE(reply.value("error").toString().contains("request_id")) << qPrintable(reply.value("error").toString());
+        }
+        EXPECT_EQ(inboxCount(c.title), c.accepted ? 1 : 0);
+    }
+}
+
 // halvornd stopped (SIGSTOP) while a client sends a create and gives up
 // waiting: once resumed, the abandoned create is not carried out, and the
 // client's retry makes the task exactly once.

@@ -1,5 +1,6 @@
 #include "platform/UnixSocketClient.h"
 #include "support/DaemonUnderTest.h"
+#include "support/DescriptorSlots.h"
 #include "support/HostileClients.h"
 #include "support/TempHome.h"
 
@@ -8,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 using namespace std::chrono_literals;
 
@@ -73,5 +76,36 @@ TEST(HalvorndSlowClients, PlainRequestsAreAnsweredPromptlyBesideHostileClients)
         EXPECT_TRUE(QJsonDocument::fromJson(result.reply).object().value("success").toBool()) << result.reply.left(300).constData();
     }
     EXPECT_LT(longest, kPromptMs) << "longest wait " << longest << " ms";
+    EXPECT_TRUE(daemon->process().isRunning());
+}
+
+// With descriptors for one connection at a time (a low limit, lowered while
+// the daemon runs), clients that never read their replies are given up as
+// soon as another connection waits: a probe queued behind thirty of them is
+// answered, where giving each up only after the 10 s a silent reader is
+// allowed would keep it waiting for minutes.
+TEST(HalvorndSlowClients, NonReadersDoNotKeepAProbeWaitingAtALowLimit)
+{
+    TempHome home;
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Buy milk\n"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Work/work.org"), manyTasks(300)));
+    const auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+    ASSERT_TRUE(daemon->isReady()) << qPrintable(daemon->error());
+    const QByteArray tasksRequest = R"({"module":"gtd","cmd":"tasks"})" "\n";
+    ASSERT_TRUE(UnixSocketClient::exchange(daemon->socketPath(), tasksRequest, 60s).ok);
+
+    // Room for a couple of dozen more descriptors: after the margin the
+    // process keeps and what its handlers may open, one connection.
+    const pid_t pid = pid_t(daemon->process().pid());
+    rlimit limit{};
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, nullptr, &limit), 0);
+    limit.rlim_cur = rlim_t(DescriptorSlots::limitLeaving(QStringLiteral("/proc/%1/fd").arg(pid), 24));
+    ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
+
+    HostileClients hostile({.socketPath = daemon->socketPath(), .request = tasksRequest, .nonReaders = 30, .slowReaders = 0});
+    const UnixSocketResult probe =
+        UnixSocketClient::exchange(daemon->socketPath(), R"({"module":"gtd","cmd":"metrics"})" "\n", 9s);
+    ASSERT_TRUE(probe.ok) << qPrintable(probe.error);
+    EXPECT_TRUE(QJsonDocument::fromJson(probe.reply).object().value("success").toBool()) << probe.reply.constData();
     EXPECT_TRUE(daemon->process().isRunning());
 }

@@ -1,6 +1,8 @@
 #include "ShellTestSupport.h"
 
+#include "data/BridgeClient.h"
 #include "data/GTDBackgroundService.h"
+#include "data/HalvornClient.h"
 #include "data/SharedTaskItems.h"
 #include "data/mail/IMAPCache.h"
 #include "data/sections/GTDFileMonitor.h"
@@ -23,6 +25,7 @@
 #include "support/ThreadPoolTaken.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QPaintEvent>
@@ -458,7 +461,7 @@ TEST(AppLifecycle, DiagnosticsExportAppendsTheDiagnosticsBlock)
 TEST(AppLifecycle, ADaemonLeftStoppedIsShownToTheUserWithItsLog)
 {
     TempHome home;
-    writeDaemonScript(home, QStringLiteral("halvornd"), "exit 3");
+    writeDaemonScript(home, QStringLiteral("halvornd"), "echo about to crash\nkill -SEGV $$");
     writeDaemonScript(home, QStringLiteral("halvorn-bridge"), countingChild("bridge"));
     DaemonManager::Settings settings = settingsFor(home);
     settings.relaunchDelay = std::chrono::milliseconds(50);
@@ -477,7 +480,7 @@ TEST(AppLifecycle, ADaemonLeftStoppedIsShownToTheUserWithItsLog)
     EXPECT_TRUE(notice->informativeText().contains(QStringLiteral(">") + logPath + QStringLiteral("</a>")));
     EXPECT_EQ(delegate.daemonStoppedNotice(DaemonManager::Daemon::Bridge), nullptr);
 
-    Q_EMIT daemons.gaveUp(DaemonManager::Daemon::Halvornd, QStringLiteral("halvornd"), logPath);
+    Q_EMIT daemons.gaveUp(DaemonManager::Daemon::Halvornd, QStringLiteral("halvornd"), logPath, false, QString());
     EXPECT_EQ(delegate.daemonStoppedNotice(DaemonManager::Daemon::Halvornd), notice);
 
     writeDaemonScript(home, QStringLiteral("halvornd"), countingChild("halvornd"));
@@ -486,5 +489,62 @@ TEST(AppLifecycle, ADaemonLeftStoppedIsShownToTheUserWithItsLog)
     again->click();
     EXPECT_TRUE(QTest::qWaitFor([&] { return daemons.halvorndRunning(); }, 10000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return !delegate.daemonStoppedNotice(DaemonManager::Daemon::Halvornd); }, 10000));
+    daemons.stopAll();
+}
+
+// A cache cleaner empties ~/.cache/halvorn while Tarsel runs: the daemons
+// Tarsel started make their sockets again, and Tarsel's own clients reach
+// both once more, with no daemon launched a second time.
+TEST(AppLifecycle, TarselReachesTheDaemonsAgainAfterTheCacheFolderWasEmptied)
+{
+    TempHome home;
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Call the plumber\n"));
+    DaemonManager::Settings settings = settingsFor(home);
+    settings.resourcesDir = DaemonUnderTest::resourcesDir();
+    DaemonManager daemons(settings);
+    QSignalSpy launched(&daemons, &DaemonManager::launched);
+    const auto bothAnswer = [] {
+        return HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics")).has_value()
+               && BridgeClient::query(QStringLiteral("bridge"), QStringLiteral("ping")).has_value();
+    };
+    daemons.startAll();
+    ASSERT_TRUE(QTest::qWaitFor(bothAnswer, 30000));
+    ASSERT_EQ(launched.count(), 2);
+
+    ASSERT_TRUE(QDir(home.cacheDir()).removeRecursively());
+    EXPECT_TRUE(QTest::qWaitFor(bothAnswer, 30000));
+    EXPECT_EQ(launched.count(), 2);
+    EXPECT_TRUE(daemons.halvorndRunning());
+    EXPECT_TRUE(daemons.bridgeRunning());
+    daemons.stopAll();
+}
+
+// The real halvornd refuses to serve where something that is not a socket
+// holds its socket's name; left stopped after its relaunches, the user is
+// told it would not start and why, in its own last log line, not that it
+// crashed.
+TEST(AppLifecycle, AHalvorndThatWouldNotStartIsShownWithItsReason)
+{
+    TempHome home;
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/halvorn.sock"), "not a socket\n"));
+    ASSERT_TRUE(QFile::setPermissions(home.cacheDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    DaemonManager::Settings settings = settingsFor(home);
+    settings.resourcesDir = DaemonUnderTest::resourcesDir();
+    settings.relaunchDelay = std::chrono::milliseconds(50);
+    settings.maxRelaunches = 1;
+    DaemonManager daemons(settings);
+    AppCoordinator coordinator({[] { return true; }, [] { return QStringLiteral("complete"); }});
+    AppDelegate delegate(coordinator, &daemons);
+    daemons.startAll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate.daemonStoppedNotice(DaemonManager::Daemon::Halvornd); }, 60000));
+    QMessageBox *notice = delegate.daemonStoppedNotice(DaemonManager::Daemon::Halvornd);
+    EXPECT_EQ(notice->text(), QStringLiteral("halvornd would not start"));
+    const QString text = notice->informativeText();
+    EXPECT_TRUE(text.contains(QStringLiteral("halvornd would not start and has been left stopped"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("halvorn.sock exists and is not a socket; leaving it alone"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("crashed"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(">") + daemons.logPath(DaemonManager::Daemon::Halvornd) + QStringLiteral("</a>")));
+    // The file in the socket's place is left as it was.
+    EXPECT_EQ(home.readFile(QStringLiteral(".cache/halvorn/halvorn.sock")), QByteArray("not a socket\n"));
     daemons.stopAll();
 }

@@ -208,7 +208,7 @@ UnixSocketServer::Options requestFraming()
                     return false;
                 checked = true;
                 QJsonParseError error{};
-                QJsonDocument::fromJson(soFar.left(nl), &error);
+                QJsonDocument::fromJson(QByteArray::fromRawData(soFar.constData(), nl), &error);
                 return error.error == QJsonParseError::NoError;
             });
     };
@@ -438,7 +438,7 @@ void Daemon::tuneMemory(char *argv[])
     mallopt(M_ARENA_MAX, 2);
 }
 
-bool Daemon::prepareCacheDir()
+bool Daemon::prepareCacheDir() const
 {
     const QByteArray dir = QFile::encodeName(m_options.cacheDir);
     struct stat st {};
@@ -464,6 +464,22 @@ bool Daemon::prepareCacheDir()
     return true;
 }
 
+bool Daemon::reclaimCacheDir() const
+{
+    // Two halvornd never serve the same tree: one started meanwhile that
+    // took the new lock serves, and this one ends as a second one does.
+    DaemonLog::warn(component, QStringLiteral("the socket %1 is gone; making %2 and the lock again")
+                                   .arg(m_options.socketPath, m_options.cacheDir));
+    if (!prepareCacheDir() || !m_lock)
+        return true; // the socket cannot be made either; tried again later
+    qint64 holder = 0;
+    if (!m_lock->retake(&holder)) {
+        DaemonLog::info(component, QStringLiteral("another halvornd is running (pid %1); exiting").arg(holder));
+        ::kill(::getpid(), SIGTERM);
+        return false;
+    }
+    return true;
+}
 
 int Daemon::run()
 {
@@ -489,6 +505,7 @@ int Daemon::run()
         DaemonLog::info(component, QStringLiteral("another halvornd is running (pid %1); exiting").arg(holder));
         return 0;
     }
+    m_lock = &lock;
 
     // The shared pool, which the scan and the reads of the tasks spread
     // their work over, makes its threads now and keeps them: a read that had
@@ -548,9 +565,11 @@ int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, S
     if (m_options.verbosity >= 1)
         dispatcher.requestLog = [](const QString &line) { DaemonLog::info(QStringLiteral("server"), line); };
 
+    UnixSocketServer::Options serverOptions = requestFraming();
+    serverOptions.socketLost = [this] { return reclaimCacheDir(); };
     UnixSocketServer server(m_options.socketPath,
                             [&dispatcher](const QByteArray &request) { return dispatcher.handlePieces(request); },
-                            requestFraming());
+                            serverOptions);
     serving = &server;
     // From its bind on, the socket goes with the process however it ends,
     // also when a stop cuts the start short.

@@ -8,6 +8,7 @@
 class ConfigStore;
 class GtdStore;
 class IndexUpdater;
+class InstanceLock;
 class QElapsedTimer;
 class StopSignals;
 class UnixSocketServer;
@@ -46,7 +47,11 @@ public:
     static void tuneMemory(char *argv[]);
 
 private:
-    bool prepareCacheDir();
+    bool prepareCacheDir() const;
+    // The socket found gone while serving: makes the cache folder and the
+    // lock again; false (and a stop) when another halvornd holds the lock
+    // by then, which serves alone.
+    bool reclaimCacheDir() const;
     // Starts the socket server: -1 when serving, else the exit status.
     int startServing(UnixSocketServer &server) const;
     // Serves the store until SIGTERM or SIGINT: the socket, the first scan,
@@ -56,4 +61,5 @@ private:
               const QElapsedTimer &sinceStart) const;
 
     DaemonOptions m_options;
+    InstanceLock *m_lock = nullptr; // the single-instance lock run() holds
 };

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonParseError>
-#include <QStringDecoder>
 
 void Dispatcher::add(const QString &module, const QString &cmd, Kind kind, Handler handler)
 {
@@ -81,19 +80,19 @@ QByteArray Dispatcher::handle(const QByteArray &request)
 QJsonObject Dispatcher::envelopeOf(const QByteArray &body)
 {
     // Bytes after the first line feed are ignored once what precedes it is a whole value.
+    // The line is looked at in place, not copied: a request may be megabytes.
     QJsonParseError parseError{};
     QJsonDocument doc;
     const qsizetype nl = body.indexOf('\n');
     if (nl >= 0) {
-        doc = QJsonDocument::fromJson(body.left(nl), &parseError);
+        doc = QJsonDocument::fromJson(QByteArray::fromRawData(body.constData(), nl), &parseError);
         if (parseError.error != QJsonParseError::NoError)
             doc = QJsonDocument::fromJson(body, &parseError);
     } else {
         doc = QJsonDocument::fromJson(body, &parseError);
     }
-    auto decoder = QStringDecoder(QStringDecoder::Utf8);
-    (void)decoder.decode(body.left(nl >= 0 && parseError.error == QJsonParseError::NoError ? nl : body.size()));
-    if (decoder.hasError())
+    const qsizetype parsed = nl >= 0 && parseError.error == QJsonParseError::NoError ? nl : body.size();
+    if (!QByteArrayView(body.constData(), parsed).isValidUtf8())
         throw RequestError(QStringLiteral("bad_request"), QStringLiteral("Invalid UTF-8 in request"));
     if (parseError.error != QJsonParseError::NoError)
         throw RequestError(QStringLiteral("bad_request"),
@@ -129,6 +128,9 @@ QList<QByteArray> Dispatcher::handlePieces(const QByteArray &request)
             throw RequestError(QStringLiteral("not_ready"), QStringLiteral("Index not ready"));
 
         const QString requestId = envelope.value(QStringLiteral("request_id")).toString();
+        if (!RequestLedger::acceptsId(requestId))
+            throw RequestError(QStringLiteral("bad_request"),
+                               QStringLiteral("Invalid request: request_id longer than %1 bytes").arg(RequestLedger::maxIdBytes));
         if (auto mod = m_modules.constFind(module.toString()); mod != m_modules.constEnd()) {
             // The whole module runs under the writer lock, but only its
             // changes are remembered by id: a read repeated with the same

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 InstanceLock::~InstanceLock()
@@ -37,6 +38,25 @@ bool InstanceLock::acquire(int waitMs, qint64 *holder)
     const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
     if (::ftruncate(m_fd, 0) == 0)
         (void)!::pwrite(m_fd, pid.constData(), size_t(pid.size()), 0);
+    return true;
+}
+
+bool InstanceLock::retake(qint64 *holder)
+{
+    const QByteArray path = QFile::encodeName(m_path);
+    struct stat atPath{};
+    struct stat held{};
+    if (m_fd >= 0 && ::stat(path.constData(), &atPath) == 0 && ::fstat(m_fd, &held) == 0
+        && atPath.st_dev == held.st_dev && atPath.st_ino == held.st_ino)
+        return true;
+    const int old = m_fd;
+    m_fd = -1;
+    if (!acquire(0, holder)) {
+        m_fd = old;
+        return false;
+    }
+    if (old >= 0)
+        ::close(old);
     return true;
 }
 

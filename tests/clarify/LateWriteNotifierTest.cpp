@@ -72,7 +72,7 @@ TEST(LateWriteNotifier, AnEntryInTwoFilesIsToldNamingBoth)
     QSignalSpy told(&notifier, &LateWriteNotifier::toldInBoth);
     const QString house = home.filePath(QStringLiteral("Documents/GTD/Areas/Personal/house.org"));
     const QString inbox = home.filePath(QStringLiteral("Documents/GTD/Inbox.org"));
-    ASSERT_TRUE(LateWriteRecord::addInBoth(house, inbox));
+    ASSERT_TRUE(LateWriteRecord::addInBoth(house, inbox, QStringLiteral("Buy milk")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() >= 1; }, 30000));
     EXPECT_EQ(told.count(), 1);
     EXPECT_EQ(told[0][0].toString(), house);

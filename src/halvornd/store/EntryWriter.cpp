@@ -89,7 +89,12 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
         const OrgFileWriter::ReadResult now = snap.document && !snap.fingerprint.sha256.isEmpty()
             ? OrgFileWriter::fingerprintAgainst(snap.path, snap.document->bytes(), snap.fingerprint.sha256)
             : OrgFileWriter::fingerprintOf(snap.path);
-        if (!now.ok || !now.fingerprint.exists) {
+        // A file that cannot be read now (descriptors run short, an I/O
+        // error) is not a missing entry: the change cannot be made.
+        if (!now.ok)
+            throw RequestError::io(QStringLiteral("Cannot read %1: %2")
+                                       .arg(QFileInfo(snap.path).fileName(), now.error.section(QStringLiteral(": "), -1)));
+        if (!now.fingerprint.exists) {
             changedPath = snap.path;
             m_store.reloadFile(snap.path);
             continue;

@@ -24,6 +24,7 @@ public:
     {
         quint64 serial = 0;
         QString id;         // the :ID: the moved entry carries
+        QString title;      // its title, as a notice names it
         QString sourcePath;
         QString destPath;
         QByteArray placed;  // its subtree as written into the destination

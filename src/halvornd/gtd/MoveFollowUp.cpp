@@ -213,7 +213,11 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
         return putBack(move, *dest);
     }
     if (!inDest.isEmpty() && !inSource.isEmpty()) {
-        if (inSource.size() == 1 && (changedInRace(moves, move, move.sourcePath) || move.seenOutOfSourceAtNs == 0))
+        // A copy back in the source as it was moved came from a save of a
+        // read taken before the move, however late the save landed (an
+        // editor writing its text slowly on a busy machine): the move is
+        // settled. A copy edited there is the user's to sort out.
+        if (inSource.size() == 1)
             return takeOutOfSource(move, *source, inSource.first());
         reportEntryInBoth(move, QStringLiteral(" after another program's save"));
         return Outcome::Done;

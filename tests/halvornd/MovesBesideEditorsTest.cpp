@@ -15,14 +15,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <iostream>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -258,5 +261,157 @@ TEST_F(MovesBesideEditorsTest, ThirtyRefilesBesideACarefulEditorLeaveEveryEntryI
         if (lost || twice || !kept.isEmpty())
             std::cout << "Inbox.org:\n" << read(inbox).constData() << "house.org:\n" << read(house).constData()
                       << "halvornd's log:\n" << daemon->log().constData();
+    }
+}
+
+// halvornd killed (-9) at each step of a move and of the look after it,
+// while an editor keeps saving both files from reads taken earlier (taking
+// moved entries out of the destination, bringing some back into the
+// source), then started again, twelve times. What a move still has to settle is kept in the cache
+// folder with the entry's bytes and settled at the next start: once the
+// editor stops and halvornd has settled, every entry is in at least one of
+// the files, or its bytes are in a listed late-write copy.
+TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLosesNoEntry)
+{
+    const QString inbox = QStringLiteral("Inbox.org");
+    const QString house = QStringLiteral("Areas/Personal/house.org");
+    constexpr int entries = 30;
+    QByteArray captures;
+    for (int n = 0; n < entries; ++n)
+        captures += "* TODO Capture " + QByteArray::number(n) + "\n:PROPERTIES:\n:ID: c-" + QByteArray::number(n)
+                    + "\n:END:\n";
+    ASSERT_TRUE(home->writeFile(QStringLiteral("Documents/GTD/Inbox.org"), captures));
+    const QByteArray staleInbox = read(inbox);
+    const QByteArray staleHouse = read(house);
+    const QStringList args{QStringLiteral("-vv")};
+
+    // The editor saves the destination from its read before the first move
+    // (every moved entry taken out of it again) and the source from its
+    // read at its previous save of it (entries moved since come back).
+    std::atomic<bool> stopEditor{false};
+    std::atomic<int> saves{0};
+    std::thread editor([&] {
+        QByteArray inboxRead = staleInbox;
+        while (!stopEditor) {
+            const bool source = saves % 2 == 1;
+            const QByteArray local = QFile::encodeName(gtd(source ? inbox : house));
+            const QByteArray temp = local + ".editor~";
+            const QByteArray bytes = (source ? inboxRead : staleHouse) + "editor " + QByteArray::number(saves.load()) + '\n';
+            if (source)
+                inboxRead = read(inbox);
+            QFile out(QFile::decodeName(temp));
+            if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) {
+                out.close();
+                if (::rename(temp.constData(), local.constData()) == 0)
+                    ++saves;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+
+    // Each round is killed at one step: the log line it waits for (debug
+    // lines of the move's steps, the put-back and take-out warnings), or a
+    // random instant.
+    struct Step
+    {
+        const char *name;
+        QByteArray line;
+    };
+    const QList<Step> steps{{"move kept for a restart", ": kept for a restart"},
+                            {"destination written", ": destination written"},
+                            {"source written", ": source written"},
+                            {"entry put back", "the entry was put back"},
+                            {"copy taken out of the source", "it was taken out again"},
+                            {"random instant", {}}};
+    std::mt19937 random(20261217);
+    QStringList reached;
+    for (int round = 0; round < 12; ++round) {
+        const Step &step = steps.at(round % steps.size());
+        SCOPED_TRACE(step.name);
+        const qsizetype logFrom = QFileInfo(home->filePath(QStringLiteral("halvornd.log"))).size();
+        daemon.reset();
+        start(args);
+        const qsizetype from = std::max<qsizetype>(logFrom, 0);
+        std::atomic<bool> stopMoves{false};
+        std::thread mover([&] {
+            while (!stopMoves)
+                for (int n = 0; n < entries && !stopMoves; ++n) {
+                    const QByteArray id = "c-" + QByteArray::number(n);
+                    if (copies(inbox, house, id) == std::make_pair(1, 0))
+                        daemon->query(QJsonObject{{"module", "gtd"},
+                                                  {"cmd", "refile_task"},
+                                                  {"params", QJsonObject{{"task_id", QString::fromLatin1(id)},
+                                                                         {"project_id", "p-fence"}}}},
+                                      5s);
+                }
+        });
+        bool seen = false;
+        if (step.line.isEmpty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 400));
+        } else {
+            const auto until = std::chrono::steady_clock::now() + 20s;
+            while (!(seen = daemon->log().mid(from).contains(step.line)) && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        }
+        daemon->process().sendSignal(SIGKILL);
+        stopMoves = true;
+        mover.join();
+        reached << QStringLiteral("%1%2").arg(QLatin1String(step.name), seen || step.line.isEmpty() ? "" : " (not reached)");
+        while (daemon->process().isRunning())
+            std::this_thread::sleep_for(10ms);
+    }
+    stopEditor = true;
+    editor.join();
+
+    // Started once more, beside nobody: it settles what the kills left.
+    daemon.reset();
+    start(args);
+    const QString kept = home->filePath(QStringLiteral(".cache/halvorn/moves-unsettled.json"));
+    // The moves it took up are let go once the files have been quiet for
+    // the look's watch after its last put-back (seconds); the bound only
+    // catches moves that are never let go.
+    const auto settleBy = std::chrono::steady_clock::now() + 120s;
+    const auto noneKept = [&] {
+        QFile file(kept);
+        return !file.open(QIODevice::ReadOnly)
+               || QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("moves")).toArray().isEmpty();
+    };
+    while (!noneKept() && std::chrono::steady_clock::now() < settleBy)
+        std::this_thread::sleep_for(50ms);
+    const bool settled = noneKept();
+    EXPECT_EQ(daemon->stop(), 0);
+    const QByteArray wholeLog = daemon->log();
+    daemon.reset();
+
+    QByteArray listedCopies;
+    QFile list(home->filePath(QStringLiteral(".cache/halvorn/late-writes")));
+    const QByteArray listed = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
+    for (const QString &folder : {QString(), QStringLiteral("Areas/Personal")}) {
+        const QDir dir(gtd(folder));
+        for (const QString &name : dir.entryList({QStringLiteral("*.late-write-*")}, QDir::Files)) {
+            QFile copy(dir.filePath(name));
+            if (listed.contains(QFile::encodeName(dir.filePath(name))) && copy.open(QIODevice::ReadOnly))
+                listedCopies += copy.readAll();
+        }
+    }
+    int lost = 0, twice = 0, onlyCopied = 0;
+    for (int n = 0; n < entries; ++n) {
+        const QByteArray id = "c-" + QByteArray::number(n);
+        const auto [a, b] = copies(inbox, house, id);
+        const bool inCopy = listedCopies.contains(":ID: " + id + '\n');
+        lost += a + b == 0 && !inCopy;
+        onlyCopied += a + b == 0 && inCopy;
+        twice += a + b > 1;
+    }
+    std::cout << "12 kills beside a stale-saving editor (" << saves.load() << " saves): " << lost << " of " << entries
+              << " entries lost, " << onlyCopied << " only in a late-write copy, " << twice << " in both files; "
+              << (settled ? "settled" : "not settled") << "; steps: " << reached.join(QLatin1String(", ")).toStdString()
+              << "\n";
+    EXPECT_EQ(lost, 0) << "Inbox.org:\n" << read(inbox).constData() << "house.org:\n" << read(house).constData();
+    EXPECT_TRUE(settled);
+    if (lost) {
+        QFile dump(QStringLiteral("/tmp/wtd-kill.log"));
+        if (dump.open(QIODevice::WriteOnly))
+            dump.write(wholeLog);
     }
 }

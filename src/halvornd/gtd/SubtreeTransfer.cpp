@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <chrono>
 #include <thread>
@@ -253,12 +254,35 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     RecentMoves::Move record = placing.record;
     const GtdMoves::Placed result{move.destPath, placing.line + 1};
 
+    record.id = placedId(move);
+    record.title = move.edited.title(move.heading);
+    record.sourcePath = move.sourcePath;
+    record.destPath = move.destPath;
+    record.placed = placed;
+    record.copied = move.original.text(move.original.subtreeRange(move.heading));
+
     // Destination first, and only while the source is what the move was computed on.
     if (!OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceFingerprint))
         throw FileChanged(move.sourcePath);
     m_held.holdBack(QFileInfo(move.destPath).fileName());
+    // What the move still has to settle, with the entry's bytes, is kept
+    // where a restart finds it before the destination is written; it is
+    // let go when the move ends with the entry in one file, or handed on
+    // with the move to the look after the answer (remember()).
+    RecentMoves &moves = m_writer.store().recentMoves();
+    const bool kept = !record.id.isEmpty() && move.sourcePath != move.destPath;
+    if (QString error; kept && !moves.begin(record, &error))
+        throw RequestError::io(QStringLiteral("Cannot move the entry to %1: %2").arg(QFileInfo(move.destPath).fileName(), error));
+    const auto letGo = qScopeGuard([&moves, &record, kept] {
+        if (kept)
+            moves.abandon(record.id);
+    });
+    DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: kept for a restart")
+                                                  .arg(record.id, QFileInfo(move.destPath).fileName()));
     m_writer.writeState(dest, destDoc.bytes());
     m_held.releaseSpares();
+    DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: destination written")
+                                                  .arg(record.id, QFileInfo(move.destPath).fileName()));
     record.destWrote = OrgFileWriter::stat(move.destPath);
     if (m_writer.afterDestinationWritten)
         m_writer.afterDestinationWritten();
@@ -272,13 +296,7 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
         throw conflict(move.destPath, QStringLiteral("another program replaced it; the entry stays where it was"));
     }
 
-    const QByteArray copied = move.original.text(move.original.subtreeRange(move.heading));
-    record.id = placedId(move);
-    record.title = move.edited.title(move.heading);
-    record.sourcePath = move.sourcePath;
-    record.destPath = move.destPath;
-    record.placed = placed;
-    record.copied = copied;
+    const QByteArray &copied = record.copied;
     record.movedAtNs = RecentMoves::nowNs();
     record.wroteAtNs = record.movedAtNs;
     OrgDocument source = move.original;
@@ -309,6 +327,8 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
             fingerprint = fresh.fingerprint;
             continue;
         }
+        DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: source written")
+                                                      .arg(record.id, QFileInfo(move.destPath).fileName()));
         if (m_writer.afterSourceWritten)
             m_writer.afterSourceWritten();
         return settle(move, source, heading, placed, level, record, result);

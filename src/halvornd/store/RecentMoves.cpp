@@ -1,8 +1,18 @@
 #include "halvornd/store/RecentMoves.h"
 
 #include "halvornd/org/OrgDocument.h"
+#include "halvornd/server/DaemonLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <time.h>
 
 namespace {
@@ -17,7 +27,119 @@ QSet<QString> idsIn(const QByteArray &bytes)
     return ids;
 }
 
+QJsonObject kept(const RecentMoves::Move &m)
+{
+    const auto bytes = [](const QByteArray &b) { return QString::fromLatin1(b.toBase64()); };
+    return QJsonObject{{QStringLiteral("id"), m.id},
+                       {QStringLiteral("title"), m.title},
+                       {QStringLiteral("source"), m.sourcePath},
+                       {QStringLiteral("destination"), m.destPath},
+                       {QStringLiteral("placed"), bytes(m.placed)},
+                       {QStringLiteral("copied"), bytes(m.copied)},
+                       {QStringLiteral("parent_id"), m.parentId},
+                       {QStringLiteral("parent_line"), bytes(m.parentLine)}};
+}
+
+RecentMoves::Move takenUp(const QJsonObject &o)
+{
+    const auto bytes = [&o](const char *key) { return QByteArray::fromBase64(o.value(QLatin1String(key)).toString().toLatin1()); };
+    RecentMoves::Move m;
+    m.id = o.value(QStringLiteral("id")).toString();
+    m.title = o.value(QStringLiteral("title")).toString();
+    m.sourcePath = o.value(QStringLiteral("source")).toString();
+    m.destPath = o.value(QStringLiteral("destination")).toString();
+    m.placed = bytes("placed");
+    m.copied = bytes("copied");
+    m.parentId = o.value(QStringLiteral("parent_id")).toString();
+    m.parentLine = bytes("parent_line");
+    return m;
+}
+
 } // namespace
+
+void RecentMoves::keepIn(const QString &path)
+{
+    QList<Move> left;
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonArray moves = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("moves")).toArray();
+        for (const QJsonValue &v : moves) {
+            Move m = takenUp(v.toObject());
+            if (!m.id.isEmpty() && !m.sourcePath.isEmpty() && !m.destPath.isEmpty() && !m.placed.isEmpty())
+                left << m;
+        }
+    }
+    {
+        std::lock_guard lock(m_mutex);
+        m_keptIn = path;
+        const qint64 now = nowNs();
+        for (Move &m : left) {
+            // Where the entry is now is not known: owed to the destination
+            // until a look finds it in either file.
+            m.owed = true;
+            m.movedAtNs = m.wroteAtNs = now;
+            m.serial = ++m_serial;
+            m_moves.removeIf([&](const Move &o) { return o.id == m.id; });
+            m_moves.append(m);
+        }
+    }
+    for (const Move &m : left)
+        DaemonLog::warn(QStringLiteral("store"),
+                        QStringLiteral("the move of entry %1 from %2 to %3 was cut short when halvornd last stopped; "
+                                       "settling it")
+                            .arg(m.id, QFileInfo(m.sourcePath).fileName(), QFileInfo(m.destPath).fileName()));
+    if (!left.isEmpty() && onAdded)
+        onAdded();
+}
+
+bool RecentMoves::saveLocked(QString *error) const
+{
+    if (m_keptIn.isEmpty())
+        return true;
+    QJsonArray moves;
+    for (const QList<Move> *list : {&m_moves, &m_begun})
+        for (const Move &m : *list)
+            moves.append(kept(m));
+    // The cache folder may have been removed (a cleaner): made again.
+    const QString folder = QFileInfo(m_keptIn).absolutePath();
+    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+    QSaveFile file(m_keptIn);
+    file.setDirectWriteFallback(false);
+    const bool saved = file.open(QIODevice::WriteOnly)
+                       && file.write(QJsonDocument(QJsonObject{{QStringLiteral("moves"), moves}}).toJson(QJsonDocument::Compact))
+                              >= 0
+                       && file.commit();
+    if (saved) {
+        ::chmod(QFile::encodeName(m_keptIn).constData(), 0600);
+        return true;
+    }
+    const QString why = QStringLiteral("cannot write %1: %2").arg(m_keptIn, file.errorString());
+    if (error)
+        *error = why;
+    DaemonLog::error(QStringLiteral("store"), why);
+    return false;
+}
+
+bool RecentMoves::begin(const Move &move, QString *error)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_keptIn.isEmpty())
+        return true;
+    m_begun.removeIf([&](const Move &m) { return m.id == move.id; });
+    m_begun.append(move);
+    if (saveLocked(error))
+        return true;
+    m_begun.removeIf([&](const Move &m) { return m.id == move.id; });
+    return false;
+}
+
+void RecentMoves::abandon(const QString &id)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_begun.removeIf([&](const Move &m) { return m.id == id; }) > 0)
+        saveLocked();
+}
 
 qint64 RecentMoves::nowNs()
 {
@@ -31,8 +153,10 @@ void RecentMoves::add(Move move)
     {
         std::lock_guard lock(m_mutex);
         m_moves.removeIf([&](const Move &m) { return m.id == move.id; });
+        m_begun.removeIf([&](const Move &m) { return m.id == move.id; });
         move.serial = ++m_serial;
         m_moves.append(std::move(move));
+        saveLocked();
     }
     if (onAdded)
         onAdded();
@@ -42,7 +166,7 @@ QList<RecentMoves::Move> RecentMoves::live()
 {
     const qint64 now = nowNs();
     std::lock_guard lock(m_mutex);
-    m_moves.removeIf([&](const Move &m) {
+    const qsizetype dropped = m_moves.removeIf([&](const Move &m) {
         if (m.owed)
             return false;
         if (now - m.wroteAtNs > longestWatchMs * 1000000)
@@ -51,6 +175,8 @@ QList<RecentMoves::Move> RecentMoves::live()
         const bool lookedPastRace = m.settledLookAtNs > m.wroteAtNs + raceWindowMs * 1000000;
         return since > watchMs * 1000000 && lookedPastRace;
     });
+    if (dropped > 0)
+        saveLocked();
     return m_moves;
 }
 
@@ -76,7 +202,8 @@ void RecentMoves::update(const Move &move)
 void RecentMoves::finish(quint64 serial)
 {
     std::lock_guard lock(m_mutex);
-    m_moves.removeIf([&](const Move &m) { return m.serial == serial; });
+    if (m_moves.removeIf([&](const Move &m) { return m.serial == serial; }) > 0)
+        saveLocked();
 }
 
 bool RecentMoves::concerns(const QString &path) const
@@ -104,5 +231,6 @@ void RecentMoves::wrote(const QString &path, const QByteArray &before, const QBy
         return;
     const QSet<QString> was = idsIn(before);
     const QSet<QString> is = idsIn(after);
-    m_moves.removeIf([&](const Move &m) { return m.destPath == path && was.contains(m.id) && !is.contains(m.id); });
+    if (m_moves.removeIf([&](const Move &m) { return m.destPath == path && was.contains(m.id) && !is.contains(m.id); }) > 0)
+        saveLocked();
 }

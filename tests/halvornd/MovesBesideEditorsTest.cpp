@@ -44,8 +44,10 @@ class CarefulSave
 {
 public:
     // Reads `path` and gets it ready to be saved with `added` at its end;
-    // false when the file changed between the read and the look.
-    bool prepare(const QString &path, const QByteArray &added)
+    // false when the file changed between the read and the look. A slow
+    // editor writes its text in `pieces`, `pause` apart.
+    bool prepare(const QString &path, const QByteArray &added, int pieces = 1,
+                 std::chrono::milliseconds pause = std::chrono::milliseconds(0))
     {
         m_path = QFile::encodeName(path);
         m_temp = m_path + ".editor~";
@@ -67,8 +69,15 @@ public:
         const int out = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (out < 0)
             return false;
-        const bool whole = ::write(out, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size())
-                           && ::fsync(out) == 0;
+        bool whole = true;
+        const qsizetype piece = bytes.size() / pieces + 1;
+        for (qsizetype at = 0; whole && at < bytes.size(); at += piece) {
+            if (at > 0)
+                std::this_thread::sleep_for(pause);
+            const qsizetype n = std::min(piece, bytes.size() - at);
+            whole = ::write(out, bytes.constData() + at, size_t(n)) == ssize_t(n);
+        }
+        whole = whole && ::fsync(out) == 0;
         ::close(out);
         if (!whole)
             ::unlink(m_temp.constData());
@@ -264,6 +273,61 @@ TEST_F(MovesBesideEditorsTest, ThirtyRefilesBesideACarefulEditorLeaveEveryEntryI
     }
 }
 
+// A careful editor that writes its save of the source slowly (its text in
+// pieces over four seconds, as on a busy machine or a slow disk), then
+// fsyncs and renames it into place, beside refiles spread over fifteen
+// seconds: the entries moved while it wrote come back into the source
+// untouched, past the moves' race window. Each such move is settled (the
+// entry in the destination only), never left in both files.
+TEST_F(MovesBesideEditorsTest, ACarefulEditorSavingSlowlyLeavesNoEntryInBothFiles)
+{
+    const QString inbox = QStringLiteral("Inbox.org");
+    const QString house = QStringLiteral("Areas/Personal/house.org");
+    constexpr int entries = 30;
+    QByteArray captures;
+    for (int n = 0; n < entries; ++n)
+        captures += "* TODO Capture " + QByteArray::number(n) + "\n:PROPERTIES:\n:ID: c-" + QByteArray::number(n)
+                    + "\n:END:\n";
+    ASSERT_TRUE(home->writeFile(QStringLiteral("Documents/GTD/Inbox.org"), captures));
+    start({});
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0};
+    std::thread editor([&] {
+        while (!stop) {
+            CarefulSave save;
+            if (save.prepare(gtd(inbox), "editor " + QByteArray::number(saves.load() + 1) + '\n', 8, 500ms)
+                && save.rename())
+                ++saves;
+        }
+    });
+    int moved = 0;
+    for (int n = 0; n < entries; ++n) {
+        moved += refile(QStringLiteral("c-%1").arg(n), QStringLiteral("p-fence")).isEmpty();
+        std::this_thread::sleep_for(500ms);
+    }
+    stop = true;
+    editor.join();
+    int lost = 0, twice = 0;
+    const auto count = [&] {
+        lost = twice = 0;
+        for (int n = 0; n < entries; ++n) {
+            const auto [a, b] = copies(inbox, house, "c-" + QByteArray::number(n));
+            lost += a + b == 0;
+            twice += a + b > 1;
+        }
+        return lost == 0 && twice == 0;
+    };
+    waitFor(count);
+    EXPECT_EQ(daemon->stop(), 0);
+    count();
+    std::cout << "slow careful editor saving Inbox.org (" << saves.load() << " saves): " << moved << " of " << entries
+              << " refiles moved; " << twice << " entries in both files (" << (moved ? double(twice) / moved : 0.0)
+              << " per successful move), " << lost << " lost\n";
+    EXPECT_GT(saves.load(), 0);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(twice, 0) << "Inbox.org:\n" << read(inbox).constData() << "house.org:\n" << read(house).constData();
+}
+
 // halvornd killed (-9) at each step of a move and of the look after it,
 // while an editor keeps saving both files from reads taken earlier (taking
 // moved entries out of the destination, bringing some back into the
@@ -349,7 +413,7 @@ TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLose
         if (step.line.isEmpty()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(random() % 400));
         } else {
-            const auto until = std::chrono::steady_clock::now() + 20s;
+            const auto until = std::chrono::steady_clock::now() + 8s;
             while (!(seen = daemon->log().mid(from).contains(step.line)) && std::chrono::steady_clock::now() < until)
                 std::this_thread::yield();
         }
@@ -370,7 +434,7 @@ TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLose
     // The moves it took up are let go once the files have been quiet for
     // the look's watch after its last put-back (seconds); the bound only
     // catches moves that are never let go.
-    const auto settleBy = std::chrono::steady_clock::now() + 120s;
+    const auto settleBy = std::chrono::steady_clock::now() + 90s;
     const auto noneKept = [&] {
         QFile file(kept);
         return !file.open(QIODevice::ReadOnly)

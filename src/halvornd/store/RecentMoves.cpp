@@ -3,6 +3,8 @@
 #include "halvornd/org/OrgDocument.h"
 #include "halvornd/server/DaemonLog.h"
 
+#include "platform/RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +28,9 @@ QSet<QString> idsIn(const QByteArray &bytes)
             ids.insert(id->trimmed());
     return ids;
 }
+
+// What the moves of a minute can hold: a larger file is not ours.
+constexpr qint64 maxKeptBytes = qint64(256) << 20;
 
 QJsonObject kept(const RecentMoves::Move &m)
 {
@@ -61,7 +66,9 @@ void RecentMoves::keepIn(const QString &path)
 {
     QList<Move> left;
     QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read (a FIFO put in its place would hold the
+    // start for good), and only one of a size moves can have left.
+    if (RegularFile::open(file) && file.size() <= maxKeptBytes) {
         const QJsonArray moves = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("moves")).toArray();
         for (const QJsonValue &v : moves) {
             Move m = takenUp(v.toObject());

@@ -86,14 +86,16 @@ QString describe(const QJsonObject &r)
 } // namespace
 
 // A refile of an entry of Inbox.org into a project of house.org with one to
-// eight descriptors free: moved (in house.org only), refused with the entry
-// in Inbox.org only, or an error naming both files with the entry listed as
-// in both. Never "not found" or a conflict.
+// sixteen descriptors free, in the small tree and beside a thousand other
+// files: moved (in house.org only), refused with the entry in Inbox.org
+// only, or an error naming both files with the entry listed as in both.
+// Never "not found" or a conflict.
 TEST_F(MovesShortOfDescriptorsTest, ARefileEndsInOneFileOrIsToldAsInBoth)
 {
     const QByteArray milk = "TODO Buy milk\n";
+    for (const int others : {0, 1000})
     for (int free = 1; free <= 16; ++free) {
-        SCOPED_TRACE("free " + std::to_string(free));
+        SCOPED_TRACE("free " + std::to_string(free) + ", " + std::to_string(others) + " other files");
         if (daemon) {
             EXPECT_EQ(daemon->stop(), 0);
         }
@@ -101,7 +103,10 @@ TEST_F(MovesShortOfDescriptorsTest, ARefileEndsInOneFileOrIsToldAsInBoth)
         home.reset();
         home = std::make_unique<TempHome>();
         writeTree();
-        start();
+        for (int i = 0; i < others; ++i)
+            ASSERT_TRUE(home->writeFile(QStringLiteral("Documents/GTD/Areas/Personal/f%1.org").arg(i),
+                                        QStringLiteral("* TODO Other %1\n").arg(i).toUtf8()));
+        start({});
         const QJsonObject r = askWithFree(
             QJsonObject{{"module", "gtd"},
                         {"cmd", "refile_task"},
@@ -114,7 +119,7 @@ TEST_F(MovesShortOfDescriptorsTest, ARefileEndsInOneFileOrIsToldAsInBoth)
         const int inInbox = int(read(QStringLiteral("Inbox.org")).count(milk));
         const int inHouse = int(read(QStringLiteral("Areas/Personal/house.org")).count(milk));
         if (r.isEmpty()) std::cout << daemon->log().right(3000).constData();
-        std::cout << "refile with " << free << " free: " << (moved ? "moved" : qPrintable(describe(r))) << "; "
+        std::cout << "refile with " << free << " free beside " << others << " files: " << (moved ? "moved" : qPrintable(describe(r))) << "; "
                   << inInbox << " in Inbox.org, " << inHouse << " in house.org\n";
         EXPECT_NE(code, QStringLiteral("not_found")) << qPrintable(describe(r));
         EXPECT_NE(code, QStringLiteral("conflict")) << qPrintable(describe(r));
@@ -155,7 +160,7 @@ TEST_F(MovesShortOfDescriptorsTest, AChangeShortOfDescriptorsIsAnIoErrorSayingSo
         {"archive", "archive", {{"task_id", "t-door"}}},
         {"delete", "delete", {{"task_id", "t-door"}}},
     };
-    start();
+    start({});
     for (const Case &c : cases) {
         for (const int free : {1, 2}) {
             SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(free) + " free");
@@ -170,7 +175,7 @@ TEST_F(MovesShortOfDescriptorsTest, AChangeShortOfDescriptorsIsAnIoErrorSayingSo
                 home.reset();
                 home = std::make_unique<TempHome>();
                 writeTree();
-                start();
+                start({});
                 continue;
             }
             EXPECT_EQ(door, 1);

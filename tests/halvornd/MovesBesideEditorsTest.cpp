@@ -9,13 +9,13 @@
 // put it, or takes the copy the save brought back out of the source.
 #include "GtdFixture.h"
 
+#include "halvornd/store/MoveRecord.h"
 #include "halvornd/store/RecentMoves.h"
 #include "support/TempHome.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -436,9 +436,9 @@ TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLose
     // catches moves that are never let go.
     const auto settleBy = std::chrono::steady_clock::now() + 90s;
     const auto noneKept = [&] {
-        QFile file(kept);
-        return !file.open(QIODevice::ReadOnly)
-               || QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("moves")).toArray().isEmpty();
+        MoveRecord record;
+        record.setPath(kept);
+        return record.read().isEmpty();
     };
     while (!noneKept() && std::chrono::steady_clock::now() < settleBy)
         std::this_thread::sleep_for(50ms);
@@ -464,6 +464,8 @@ TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLose
         const auto [a, b] = copies(inbox, house, id);
         const bool inCopy = listedCopies.contains(":ID: " + id + '\n');
         lost += a + b == 0 && !inCopy;
+        if (a + b == 0 && !inCopy)
+            std::cout << "lost: " << id.constData() << "\n";
         onlyCopied += a + b == 0 && inCopy;
         twice += a + b > 1;
     }

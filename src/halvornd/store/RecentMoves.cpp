@@ -3,18 +3,10 @@
 #include "halvornd/org/OrgDocument.h"
 #include "halvornd/server/DaemonLog.h"
 
-#include "platform/RegularFile.h"
-
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <sys/stat.h>
 #include <time.h>
 
 namespace {
@@ -28,9 +20,6 @@ QSet<QString> idsIn(const QByteArray &bytes)
             ids.insert(id->trimmed());
     return ids;
 }
-
-// What the moves of a minute can hold: a larger file is not ours.
-constexpr qint64 maxKeptBytes = qint64(256) << 20;
 
 QJsonObject kept(const RecentMoves::Move &m)
 {
@@ -65,30 +54,28 @@ RecentMoves::Move takenUp(const QJsonObject &o)
 void RecentMoves::keepIn(const QString &path)
 {
     QList<Move> left;
-    QFile file(path);
-    // Only a regular file is read (a FIFO put in its place would hold the
-    // start for good), and only one of a size moves can have left.
-    if (RegularFile::open(file) && file.size() <= maxKeptBytes) {
-        const QJsonArray moves = QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("moves")).toArray();
-        for (const QJsonValue &v : moves) {
-            Move m = takenUp(v.toObject());
-            if (!m.id.isEmpty() && !m.sourcePath.isEmpty() && !m.destPath.isEmpty() && !m.placed.isEmpty())
-                left << m;
-        }
-    }
     {
         std::lock_guard lock(m_mutex);
-        m_keptIn = path;
+        m_record.setPath(path);
         const qint64 now = nowNs();
-        for (Move &m : left) {
+        for (const QJsonObject &o : m_record.read()) {
+            Move m = takenUp(o);
+            if (m.id.isEmpty() || m.sourcePath.isEmpty() || m.destPath.isEmpty() || m.placed.isEmpty())
+                continue;
             // Where the entry is now is not known: owed to the destination
             // until a look finds it in either file.
             m.owed = true;
             m.movedAtNs = m.wroteAtNs = now;
             m.serial = ++m_serial;
-            m_moves.removeIf([&](const Move &o) { return o.id == m.id; });
-            m_moves.append(m);
+            m.recordKey = ++m_recordKeys;
+            left << m;
         }
+        // What the file kept is written anew, under keys of this run.
+        QList<std::pair<quint64, QJsonObject>> still;
+        for (const Move &m : std::as_const(left))
+            still.append({m.recordKey, kept(m)});
+        m_record.rewrite(still);
+        m_moves += left;
     }
     for (const Move &m : left)
         DaemonLog::warn(QStringLiteral("store"),
@@ -99,53 +86,50 @@ void RecentMoves::keepIn(const QString &path)
         onAdded();
 }
 
-bool RecentMoves::saveLocked(QString *error) const
+bool RecentMoves::keepLocked(Move &move, QString *error)
 {
-    if (m_keptIn.isEmpty())
+    if (!m_record.isOn())
         return true;
-    QJsonArray moves;
-    for (const QList<Move> *list : {&m_moves, &m_begun})
-        for (const Move &m : *list)
-            moves.append(kept(m));
-    // The cache folder may have been removed (a cleaner): made again.
-    const QString folder = QFileInfo(m_keptIn).absolutePath();
-    if (!QFileInfo::exists(folder) && QDir().mkpath(folder))
-        ::chmod(QFile::encodeName(folder).constData(), 0700);
-    QSaveFile file(m_keptIn);
-    file.setDirectWriteFallback(false);
-    const bool saved = file.open(QIODevice::WriteOnly)
-                       && file.write(QJsonDocument(QJsonObject{{QStringLiteral("moves"), moves}}).toJson(QJsonDocument::Compact))
-                              >= 0
-                       && file.commit();
-    if (saved) {
-        ::chmod(QFile::encodeName(m_keptIn).constData(), 0600);
-        return true;
-    }
-    const QString why = QStringLiteral("cannot write %1: %2").arg(m_keptIn, file.errorString());
-    if (error)
-        *error = why;
-    DaemonLog::error(QStringLiteral("store"), why);
-    return false;
+    move.recordKey = ++m_recordKeys;
+    return m_record.keep(move.recordKey, kept(move), error);
+}
+
+void RecentMoves::letGoLocked(const QList<Move> &moves)
+{
+    for (const Move &gone : moves)
+        if (gone.recordKey != 0)
+            m_record.letGo(gone.recordKey, m_moves.size() + m_begun.size(), [this] {
+                QList<std::pair<quint64, QJsonObject>> still;
+                for (const QList<Move> *list : {&m_moves, &m_begun})
+                    for (const Move &m : *list)
+                        if (m.recordKey != 0)
+                            still.append({m.recordKey, kept(m)});
+                return still;
+            });
 }
 
 bool RecentMoves::begin(const Move &move, QString *error)
 {
     std::lock_guard lock(m_mutex);
-    if (m_keptIn.isEmpty())
+    if (!m_record.isOn())
         return true;
-    m_begun.removeIf([&](const Move &m) { return m.id == move.id; });
-    m_begun.append(move);
-    if (saveLocked(error))
-        return true;
-    m_begun.removeIf([&](const Move &m) { return m.id == move.id; });
-    return false;
+    Move begun = move;
+    if (!keepLocked(begun, error))
+        return false;
+    m_begun.append(begun);
+    return true;
 }
 
 void RecentMoves::abandon(const QString &id)
 {
     std::lock_guard lock(m_mutex);
-    if (m_begun.removeIf([&](const Move &m) { return m.id == id; }) > 0)
-        saveLocked();
+    QList<Move> gone;
+    m_begun.removeIf([&](const Move &m) {
+        if (m.id == id)
+            gone << m;
+        return m.id == id;
+    });
+    letGoLocked(gone);
 }
 
 qint64 RecentMoves::nowNs()
@@ -159,11 +143,25 @@ void RecentMoves::add(Move move)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_moves.removeIf([&](const Move &m) { return m.id == move.id; });
-        m_begun.removeIf([&](const Move &m) { return m.id == move.id; });
+        QList<Move> earlier;
+        m_moves.removeIf([&](const Move &m) {
+            if (m.id == move.id)
+                earlier << m;
+            return m.id == move.id;
+        });
+        // Kept in the file already when it was begun (its bytes are the
+        // same); only then is the earlier move of the entry let go.
+        move.recordKey = 0;
+        for (qsizetype i = 0; i < m_begun.size(); ++i)
+            if (m_begun.at(i).id == move.id) {
+                move.recordKey = m_begun.takeAt(i).recordKey;
+                break;
+            }
+        if (move.recordKey == 0)
+            keepLocked(move);
+        letGoLocked(earlier);
         move.serial = ++m_serial;
         m_moves.append(std::move(move));
-        saveLocked();
     }
     if (onAdded)
         onAdded();
@@ -173,17 +171,22 @@ QList<RecentMoves::Move> RecentMoves::live()
 {
     const qint64 now = nowNs();
     std::lock_guard lock(m_mutex);
-    const qsizetype dropped = m_moves.removeIf([&](const Move &m) {
-        if (m.owed)
-            return false;
-        if (now - m.wroteAtNs > longestWatchMs * 1000000)
-            return true;
-        const qint64 since = now - std::max(m.wroteAtNs, m.lastChangeAtNs);
-        const bool lookedPastRace = m.settledLookAtNs > m.wroteAtNs + raceWindowMs * 1000000;
-        return since > watchMs * 1000000 && lookedPastRace;
+    QList<Move> dropped;
+    m_moves.removeIf([&](const Move &m) {
+        const bool drop = [&] {
+            if (m.owed)
+                return false;
+            if (now - m.wroteAtNs > longestWatchMs * 1000000)
+                return true;
+            const qint64 since = now - std::max(m.wroteAtNs, m.lastChangeAtNs);
+            const bool lookedPastRace = m.settledLookAtNs > m.wroteAtNs + raceWindowMs * 1000000;
+            return since > watchMs * 1000000 && lookedPastRace;
+        }();
+        if (drop)
+            dropped << m;
+        return drop;
     });
-    if (dropped > 0)
-        saveLocked();
+    letGoLocked(dropped);
     return m_moves;
 }
 
@@ -209,8 +212,13 @@ void RecentMoves::update(const Move &move)
 void RecentMoves::finish(quint64 serial)
 {
     std::lock_guard lock(m_mutex);
-    if (m_moves.removeIf([&](const Move &m) { return m.serial == serial; }) > 0)
-        saveLocked();
+    QList<Move> done;
+    m_moves.removeIf([&](const Move &m) {
+        if (m.serial == serial)
+            done << m;
+        return m.serial == serial;
+    });
+    letGoLocked(done);
 }
 
 bool RecentMoves::concerns(const QString &path) const
@@ -238,6 +246,12 @@ void RecentMoves::wrote(const QString &path, const QByteArray &before, const QBy
         return;
     const QSet<QString> was = idsIn(before);
     const QSet<QString> is = idsIn(after);
-    if (m_moves.removeIf([&](const Move &m) { return m.destPath == path && was.contains(m.id) && !is.contains(m.id); }) > 0)
-        saveLocked();
+    QList<Move> done;
+    m_moves.removeIf([&](const Move &m) {
+        const bool takenOut = m.destPath == path && was.contains(m.id) && !is.contains(m.id);
+        if (takenOut)
+            done << m;
+        return takenOut;
+    });
+    letGoLocked(done);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "halvornd/org/OrgFileWriter.h"
+#include "halvornd/store/MoveRecord.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <functional>
@@ -30,6 +32,7 @@ public:
     struct Move
     {
         quint64 serial = 0;
+        quint64 recordKey = 0; // its key in the file it is kept in (0: none)
         QString id;         // the :ID: the moved entry carries
         QString title;      // its title, as a notice names it
         QString sourcePath;
@@ -143,13 +146,15 @@ public:
     static qint64 nowNs();
 
 private:
-    // Writes the moves into the file (under the lock); false with `error`
-    // set when it cannot be written.
-    bool saveLocked(QString *error = nullptr) const;
+    // These moves are let go from the file (under the lock).
+    void letGoLocked(const QList<Move> &moves);
+    // Keeps `move` in the file under a new key (under the lock).
+    bool keepLocked(Move &move, QString *error = nullptr);
 
     mutable std::mutex m_mutex;
     QList<Move> m_moves;
     QList<Move> m_begun; // moves between the two writes, not looked at yet
     quint64 m_serial = 0;
-    QString m_keptIn;
+    quint64 m_recordKeys = 0;
+    MoveRecord m_record;
 };

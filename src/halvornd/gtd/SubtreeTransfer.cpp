@@ -148,13 +148,16 @@ void SubtreeTransfer::undo(const Move &move, const QByteArray &placed, const Req
 {
     if (takeBack(move, placed))
         throw error;
-    throw RequestError(error.code(), QStringLiteral("%1; the entry \"%2\" is now in both %3 and %4")
-                                         .arg(error.message(), move.edited.title(move.heading),
-                                              QFileInfo(move.destPath).fileName(),
-                                              QFileInfo(move.sourcePath).fileName()));
+    throw inBoth(move, error);
 }
 
-
+RequestError SubtreeTransfer::inBoth(const Move &move, const RequestError &error)
+{
+    return RequestError(error.code(), QStringLiteral("%1; the entry \"%2\" is now in both %3 and %4")
+                                          .arg(error.message(), move.edited.title(move.heading),
+                                               QFileInfo(move.destPath).fileName(),
+                                               QFileInfo(move.sourcePath).fileName()));
+}
 
 bool SubtreeTransfer::putBack(const Move &move, const QByteArray &placed, int level)
 {
@@ -336,7 +339,7 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     // The copy is out of date: the change starts again from the files as they are.
     if (takeBack(move, placed))
         throw FileChanged(move.sourcePath);
-    undo(move, placed, conflict(move.sourcePath, QStringLiteral("the entry was edited during the move")));
+    throw inBoth(move, conflict(move.sourcePath, QStringLiteral("the entry was edited during the move")));
 }
 
 GtdMoves::Placed SubtreeTransfer::settle(const Move &move, const OrgDocument &source, int heading,

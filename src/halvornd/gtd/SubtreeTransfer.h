@@ -111,6 +111,8 @@ private:
     // Takes the copy back and throws `error`; when the copy stays, the
     // error names both files the entry is in.
     [[noreturn]] void undo(const Move &move, const QByteArray &placed, const RequestError &error);
+    // `error` with the entry named as being in both files.
+    static RequestError inBoth(const Move &move, const RequestError &error);
     // Writes the placed subtree into the destination again after another
     // program replaced it; false when that failed (the entry is in neither
     // file: the caller hands it to MoveFollowUp or keeps it beside the file).

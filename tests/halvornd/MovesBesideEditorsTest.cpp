@@ -413,9 +413,14 @@ TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLose
         if (step.line.isEmpty()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(random() % 400));
         } else {
+            // The log as it grows past where this run began, looked at as
+            // soon as it grows.
+            QFile log(daemon->logPath());
+            QByteArray grown;
             const auto until = std::chrono::steady_clock::now() + 8s;
-            while (!(seen = daemon->log().mid(from).contains(step.line)) && std::chrono::steady_clock::now() < until)
-                std::this_thread::yield();
+            if (log.open(QIODevice::ReadOnly) && log.seek(from))
+                while (!(seen = (grown += log.readAll()).contains(step.line)) && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
         }
         daemon->process().sendSignal(SIGKILL);
         stopMoves = true;

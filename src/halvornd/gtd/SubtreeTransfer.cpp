@@ -201,6 +201,53 @@ RequestError SubtreeTransfer::conflict(const QString &path, const QString &why)
                         QStringLiteral("File changed on disk during the move: %1 (%2)").arg(QFileInfo(path).fileName(), why));
 }
 
+bool SubtreeTransfer::takeOutOfSourceAgain(const Move &move, RecentMoves::Move &record)
+{
+    const QByteArray &copied = record.copied;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            const EntryWriter::FileState now = m_writer.readFile(move.sourcePath);
+            if (!now.exists)
+                return false;
+            const OrgDocument &doc = now.document;
+            int found = -1;
+            for (int h = 0; h < doc.headingCount(); ++h)
+                if (doc.view(doc.subtreeRange(h)).startsWith(copied)) {
+                    if (found >= 0)
+                        return false; // more than once: not ours to choose
+                    found = h;
+                }
+            if (found < 0)
+                return false;
+            // Lines the other program added after it (no heading among them) stay.
+            const QByteArray added = doc.view(doc.subtreeRange(found)).sliced(copied.size()).toByteArray();
+            if (added.startsWith('*') || added.contains("\n*"))
+                return false;
+            OrgEdit cut;
+            cut.add(doc.lineStart(doc.heading(found).line), copied.size(), QByteArray());
+            OrgDocument out = doc.applied(cut);
+            if (const int parent = doc.heading(found).parent; parent >= 0) {
+                EntryEditor ed(out, parent); // the parent precedes the entry: same index
+                ed.updateCookies();
+                out = ed.document();
+            }
+            m_writer.write(move.sourcePath, now.fingerprint, out.bytes());
+            record.sourceWrote = OrgFileWriter::stat(move.sourcePath);
+            DaemonLog::warn(QStringLiteral("store"),
+                            QStringLiteral("another program saved %1 from a read taken before entry %2 was moved out of "
+                                           "it, with the entry; it was taken out again (it is in %3)")
+                                .arg(QFileInfo(move.sourcePath).fileName(), record.id,
+                                     QFileInfo(move.destPath).fileName()));
+            return true;
+        } catch (const FileChanged &) {
+            continue;
+        } catch (const RequestError &) {
+            return false;
+        }
+    }
+    return false;
+}
+
 SubtreeTransfer::Placing SubtreeTransfer::place(const Move &move, const EntryWriter::FileState &dest) const
 {
     // An entry already in the destination under the same :ID: (brought back
@@ -348,8 +395,9 @@ GtdMoves::Placed SubtreeTransfer::settle(const Move &move, const OrgDocument &so
 {
     // A program that looked at the source before our write and renamed
     // its save into place after it (as a careful editor does) brought the
-    // entry back: it stays there, and its copy leaves the destination.
-    if (backInSource(move, source, heading))
+    // entry back: untouched, it is taken out again and the move settled;
+    // edited there, it stays there, and its copy leaves the destination.
+    if (backInSource(move, source, heading) && !takeOutOfSourceAgain(move, record))
         undo(move, placed,
              conflict(move.sourcePath, QStringLiteral("another program saved it with the entry again; the entry stays there")));
     // Removed from the source: it must still be in the destination. A

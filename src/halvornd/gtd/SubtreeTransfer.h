@@ -33,8 +33,10 @@ class RequestError;
 // save), the copy is taken out and the answer is a conflict, never a success
 // with the entry in both files. A save of the source that lands after our
 // write and brings the entry back (a program that looked at the file before
-// the write and renamed its text into place after it) makes the move a
-// conflict too, the copy taken out of the destination. Such saves landing
+// the write and renamed its text into place after it) is settled: the entry,
+// as it was copied, is taken out of the source again (lines the program
+// added stay); brought back edited, it makes the move a conflict, the copy
+// taken out of the destination. Such saves landing
 // after the answer are for MoveFollowUp, which looks at both files for a
 // while after each move. The statistics cookies of the entry's old and new
 // parent follow. Before the destination is written, the move holds back the
@@ -100,6 +102,11 @@ private:
     bool backInSource(const Move &move, const OrgDocument &source, int heading) const;
     // The :ID: the moved entry carries.
     static QString placedId(const Move &move);
+    // Takes the entry out of the source again when another program's save
+    // of an older read brought it back there exactly as it was copied (lines
+    // added after it stay): the move is settled. False when it is not there
+    // once as copied, or the source cannot be written.
+    bool takeOutOfSourceAgain(const Move &move, RecentMoves::Move &record);
     // Whether the destination holds the placed subtree now; `unreadable`,
     // when given, tells whether it could not be read at all.
     bool inDestination(const Move &move, const QByteArray &placed, bool *unreadable = nullptr) const;

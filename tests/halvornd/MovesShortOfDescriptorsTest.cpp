@@ -92,6 +92,11 @@ QString describe(const QJsonObject &r)
 // Never "not found" or a conflict.
 TEST_F(MovesShortOfDescriptorsTest, ARefileEndsInOneFileOrIsToldAsInBoth)
 {
+#if defined(TARSEL_SANITIZED_BUILD)
+    // The undefined-behaviour checker's own checks need descriptors the
+    // process is held without.
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+#endif
     const QByteArray milk = "TODO Buy milk\n";
     for (const int others : {0, 1000})
     for (int free = 1; free <= 16; ++free) {
@@ -147,6 +152,11 @@ TEST_F(MovesShortOfDescriptorsTest, ARefileEndsInOneFileOrIsToldAsInBoth)
 // "not found" or a conflict, and the entry is never lost nor doubled.
 TEST_F(MovesShortOfDescriptorsTest, AChangeShortOfDescriptorsIsAnIoErrorSayingSo)
 {
+#if defined(TARSEL_SANITIZED_BUILD)
+    // The undefined-behaviour checker's own checks need descriptors the
+    // process is held without.
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+#endif
     struct Case
     {
         const char *name;
@@ -194,6 +204,11 @@ TEST_F(MovesShortOfDescriptorsTest, AChangeShortOfDescriptorsIsAnIoErrorSayingSo
 // through the descriptor the move held back for it.
 TEST_F(MoveRunsShortTest, AnEntryLeftInBothFilesIsAnsweredAndListedWithItsTitle)
 {
+#if defined(TARSEL_SANITIZED_BUILD)
+    // The undefined-behaviour checker's own checks need descriptors the
+    // process is held without.
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+#endif
     qint64 listed = QFileInfo(LateWriteRecord::path()).size();
     rlimit before{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);

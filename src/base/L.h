@@ -426,6 +426,10 @@ inline QString writeUnansweredTitle() { return text(QStringLiteral("contextMenu.
 namespace Daemon {
 inline QString entryInBothMessage(const QString &a1, const QString &a2) { return format(QStringLiteral("daemon.entryInBothMessage"), {a1, a2}); }
 inline QString entryInBothTitle(const QString &a1, const QString &a2) { return format(QStringLiteral("daemon.entryInBothTitle"), {a1, a2}); }
+inline QString entryInBothNamedMessage(const QString &a1, const QString &a2, const QString &a3) { return format(QStringLiteral("daemon.entryInBothNamedMessage"), {a1, a2, a3}); }
+inline QString entriesInBothTitle(int a1) { return format(QStringLiteral("daemon.entriesInBothTitle"), {a1}); }
+inline QString entriesInBothMessage(const QString &a1) { return format(QStringLiteral("daemon.entriesInBothMessage"), {a1}); }
+inline QString entryInBothLine(const QString &a1, const QString &a2, const QString &a3) { return format(QStringLiteral("daemon.entryInBothLine"), {a1, a2, a3}); }
 inline QString gaveUpMessage(const QString &a1, const QString &a2) { return format(QStringLiteral("daemon.gaveUpMessage"), {a1, a2}); }
 inline QString gaveUpTitle(const QString &a1) { return format(QStringLiteral("daemon.gaveUpTitle"), {a1}); }
 inline QString lateWriteKeptMessage(const QString &a1, const QString &a2) { return format(QStringLiteral("daemon.lateWriteKeptMessage"), {a1, a2}); }

@@ -70,13 +70,10 @@ void LateWriteNotifier::tell(const QList<LateWriteRecord::Entry> &entries, qint6
 {
     m_offset = offset;
     m_reading = false;
+    QList<LateWriteRecord::Entry> inBoth;
     for (const LateWriteRecord::Entry &entry : entries) {
         if (entry.copy.isEmpty()) {
-            const QString first = QFileInfo(entry.first).fileName();
-            const QString second = QFileInfo(entry.second).fileName();
-            DesktopNotification::post(L::Daemon::entryInBothTitle(first, second),
-                                      L::Daemon::entryInBothMessage(first, second));
-            Q_EMIT toldInBoth(entry.first, entry.second);
+            inBoth << entry;
             continue;
         }
         const QString &copy = entry.copy;
@@ -84,9 +81,35 @@ void LateWriteNotifier::tell(const QList<LateWriteRecord::Entry> &entries, qint6
                                   L::Daemon::lateWriteKeptMessage(originalName(copy), QFileInfo(copy).fileName()));
         Q_EMIT told(copy);
     }
+    tellInBoth(inBoth);
     Q_EMIT looked();
     if (m_readAgain)
         check();
+}
+
+void LateWriteNotifier::tellInBoth(const QList<LateWriteRecord::Entry> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    // One notice, naming each entry and its two files: several at once
+    // (moves beside an editor that kept saving) are one look for the user.
+    if (entries.size() == 1) {
+        const LateWriteRecord::Entry &entry = entries.first();
+        const QString first = QFileInfo(entry.first).fileName();
+        const QString second = QFileInfo(entry.second).fileName();
+        DesktopNotification::post(L::Daemon::entryInBothTitle(first, second),
+                                  entry.title.isEmpty() ? L::Daemon::entryInBothMessage(first, second)
+                                                        : L::Daemon::entryInBothNamedMessage(first, second, entry.title));
+    } else {
+        QStringList lines;
+        for (const LateWriteRecord::Entry &entry : entries)
+            lines << L::Daemon::entryInBothLine(entry.title, QFileInfo(entry.first).fileName(),
+                                                QFileInfo(entry.second).fileName());
+        DesktopNotification::post(L::Daemon::entriesInBothTitle(int(entries.size())),
+                                  L::Daemon::entriesInBothMessage(lines.join(QLatin1Char('\n'))));
+    }
+    for (const LateWriteRecord::Entry &entry : entries)
+        Q_EMIT toldInBoth(entry.first, entry.second, entry.title);
 }
 
 QString LateWriteNotifier::originalName(const QString &copyPath)

@@ -23,7 +23,7 @@ namespace {
 // absolute path. The fields are separated by NUL, which no path holds.
 constexpr char kLateWriteInBoth[] = "in-both";
 
-bool lateWriteListAppend(const QByteArray &line)
+int lateWriteListOpen()
 {
     const QString list = LateWriteRecord::path();
     const QString folder = QFileInfo(list).absolutePath();
@@ -32,14 +32,20 @@ bool lateWriteListAppend(const QByteArray &line)
     // Only a regular file is added to: a FIFO put in the list's place is
     // refused at once instead of holding the writer until some program
     // reads it.
-    const int fd = RegularFile::openForAppending(QFile::encodeName(list), 0600, false);
+    return RegularFile::openForAppending(QFile::encodeName(list), 0600, false);
+}
+
+bool lateWriteListAppend(const QByteArray &line, int heldFd = -1)
+{
+    const int fd = heldFd >= 0 ? heldFd : lateWriteListOpen();
     if (fd < 0)
         return false;
     ssize_t n;
     do
         n = ::write(fd, line.constData(), size_t(line.size()));
     while (n < 0 && errno == EINTR);
-    ::close(fd);
+    if (fd != heldFd)
+        ::close(fd);
     return n == ssize_t(line.size());
 }
 
@@ -50,9 +56,10 @@ void addLine(const QByteArray &line, QList<LateWriteRecord::Entry> &entries)
         return;
     const QList<QByteArray> fields = line.split('\0');
     LateWriteRecord::Entry entry;
-    if (fields.size() == 3 && fields.first() == kLateWriteInBoth) {
+    if ((fields.size() == 3 || fields.size() == 4) && fields.first() == kLateWriteInBoth) {
         entry.first = QFile::decodeName(fields.at(1));
         entry.second = QFile::decodeName(fields.at(2));
+        entry.title = QString::fromUtf8(fields.value(3));
     } else if (fields.size() == 1) {
         entry.copy = QFile::decodeName(line);
     } else {
@@ -68,9 +75,19 @@ bool LateWriteRecord::add(const QString &copy)
     return lateWriteListAppend(QFile::encodeName(copy) + '\n');
 }
 
-bool LateWriteRecord::addInBoth(const QString &first, const QString &second)
+bool LateWriteRecord::addInBoth(const QString &first, const QString &second, const QString &title, int listFd)
 {
-    return lateWriteListAppend(QByteArray(kLateWriteInBoth) + '\0' + QFile::encodeName(first) + '\0' + QFile::encodeName(second) + '\n');
+    // A title holds no line break; nor may it hold the field separator.
+    QByteArray named = title.toUtf8();
+    named.replace('\0', ' ').replace('\n', ' ');
+    return lateWriteListAppend(QByteArray(kLateWriteInBoth) + '\0' + QFile::encodeName(first) + '\0'
+                                   + QFile::encodeName(second) + '\0' + named + '\n',
+                               listFd);
+}
+
+int LateWriteRecord::openForAppending()
+{
+    return lateWriteListOpen();
 }
 
 QList<LateWriteRecord::Entry> LateWriteRecord::readSince(const QString &listPath, qint64 *offset)

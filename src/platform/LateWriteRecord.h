@@ -20,15 +20,22 @@ public:
         QString copy;   // the path of a kept copy; empty for an entry in two files
         QString first;  // an entry in two files: the two files, the one the
         QString second; // entry was moved to first
+        QString title;  // the entry's title, when the line names it
     };
 
     // The list's path for the user's home.
     static QString path();
     // Adds the path of a kept copy; false when the list cannot be written.
     static bool add(const QString &copy);
-    // Adds an entry that is in both files; false when the list cannot be
-    // written.
-    static bool addInBoth(const QString &first, const QString &second);
+    // Adds an entry titled `title` that is in both files; false when the
+    // list cannot be written. Through `listFd` when it is one (see
+    // openForAppending()), so that a program short of descriptors can still
+    // add the line.
+    static bool addInBoth(const QString &first, const QString &second, const QString &title, int listFd = -1);
+    // A descriptor for appending to the list (its folder made when missing),
+    // for a caller that must be able to add a line later whatever else it
+    // opens meanwhile; -1 with errno set when it cannot be opened.
+    static int openForAppending();
     // What was added since `*offset` (bytes into the list), moving `*offset`
     // past it; a list that was emptied or replaced is read from its start.
     static QList<Entry> readSince(const QString &listPath, qint64 *offset);

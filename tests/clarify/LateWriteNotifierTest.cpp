@@ -61,9 +61,9 @@ TEST(LateWriteNotifier, AKeptSaveIsToldNamingTheFileAndOneAlreadyInTheFileIsNot)
     EXPECT_EQ(QDir(home.filePath("Documents/GTD")).entryList({"Inbox.org.late-write-*"}, QDir::Files).size(), 1);
 }
 
-// An entry a move left in two files is told with a notification naming
-// both files.
-TEST(LateWriteNotifier, AnEntryInTwoFilesIsToldNamingBoth)
+// An entry a move left in two files is told with a notification naming the
+// entry and both files.
+TEST(LateWriteNotifier, AnEntryInTwoFilesIsToldNamingItAndBothFiles)
 {
     TempHome home;
     NotificationRecorder notifications;
@@ -73,20 +73,65 @@ TEST(LateWriteNotifier, AnEntryInTwoFilesIsToldNamingBoth)
     QSignalSpy told(&notifier, &LateWriteNotifier::toldInBoth);
     const QString house = home.filePath(QStringLiteral("Documents/GTD/Areas/Personal/house.org"));
     const QString inbox = home.filePath(QStringLiteral("Documents/GTD/Inbox.org"));
-    ASSERT_TRUE(LateWriteRecord::addInBoth(house, inbox));
+    ASSERT_TRUE(LateWriteRecord::addInBoth(house, inbox, QStringLiteral("Buy milk")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() >= 1; }, 30000));
     EXPECT_EQ(told.count(), 1);
     EXPECT_EQ(told[0][0].toString(), house);
     EXPECT_EQ(told[0][1].toString(), inbox);
+    EXPECT_EQ(told[0][2].toString(), QStringLiteral("Buy milk"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             for (const NotificationRecorder::Note &note : notifications.notes())
                 if (note.summary == QStringLiteral("An entry is in both house.org and Inbox.org")
+                    && note.body.contains(QStringLiteral("the entry “Buy milk” was moved"))
                     && note.body.contains(QStringLiteral("delete the copy you do not want")))
                     return true;
             return false;
         },
         30000));
+}
+
+// Several entries listed at once are told in one notification naming each
+// entry with its two files.
+TEST(LateWriteNotifier, SeveralEntriesInTwoFilesListedAtOnceAreToldInOneNotification)
+{
+    TempHome home;
+    NotificationRecorder notifications;
+    ASSERT_TRUE(notifications.start()) << "needs a session bus (run under dbus-run-session)";
+    const QString house = home.filePath(QStringLiteral("Documents/GTD/Areas/Personal/house.org"));
+    const QString trip = home.filePath(QStringLiteral("Documents/GTD/Projects/trip.org"));
+    const QString inbox = home.filePath(QStringLiteral("Documents/GTD/Inbox.org"));
+    // The lines as three moves list them, put in place in one write.
+    const QString list = LateWriteRecord::path();
+    ASSERT_TRUE(LateWriteRecord::addInBoth(house, inbox, QStringLiteral("Buy milk")));
+    ASSERT_TRUE(LateWriteRecord::addInBoth(house, inbox, QStringLiteral("Call Ann")));
+    ASSERT_TRUE(LateWriteRecord::addInBoth(trip, inbox, QStringLiteral("Book hotel")));
+    QFile listed(list);
+    ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
+    const QByteArray lines = listed.readAll();
+    listed.close();
+    ASSERT_TRUE(QFile::remove(list));
+    LateWriteNotifier notifier;
+    notifier.start();
+    QSignalSpy told(&notifier, &LateWriteNotifier::toldInBoth);
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/late-writes"), lines));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return told.count() >= 3; }, 30000));
+    EXPECT_EQ(told.count(), 3);
+    QStringList summaries;
+    const auto hasNote = [&] {
+        summaries.clear();
+        for (const NotificationRecorder::Note &note : notifications.notes()) {
+            summaries << note.summary;
+            if (note.summary == QStringLiteral("3 entries are in two files")
+                && note.body.contains(QStringLiteral("“Buy milk” in house.org and Inbox.org\n"
+                                                     "“Call Ann” in house.org and Inbox.org\n"
+                                                     "“Book hotel” in trip.org and Inbox.org")))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(hasNote, 30000));
+    EXPECT_EQ(summaries.size(), 1) << summaries.join(QLatin1String("; ")).toStdString();
 }
 
 // The list as a FIFO (which nobody writes to) never holds the window: a

@@ -51,6 +51,15 @@ TEST_F(GtdMoveFollowUpTest, ALookAfterTheAnswerMendsARacingSaveAndLeavesTheUsers
              stale("GTD/Inbox.org", QByteArray(inbox).replace("Buy milk", "Buy oat milk"));
          },
          1, 1, "Buy oat milk"},
+        {"the source saved with the entry as it was, its text written later than a racing save could be",
+         [&](const QByteArray &inbox, const QByteArray &) {
+             // A look finds the entry out of the source; the editor's slow
+             // save of its older read lands past the race window.
+             MoveFollowUp(*store).checkNow();
+             moveTimesBack((store->recentMoves().raceWindowMs + 1000) * 1000000);
+             stale("GTD/Inbox.org", inbox + "Editor's note.\n");
+         },
+         0, 1, "Editor's note.\n"},
         {"the destination saved without the entry later than a racing save could be",
          [&](const QByteArray &, const QByteArray &house) {
              RecentMoves &moves = store->recentMoves();
@@ -145,11 +154,12 @@ TEST_F(GtdMoveFollowUpTest, ALookAfterTheAnswerMendsARacingSaveAndLeavesTheUsers
         EXPECT_EQ(inboxNow.count(":ID: t-milk\n"), c.inInbox) << inboxNow.constData();
         EXPECT_EQ(houseNow.count(":ID: t-milk\n"), c.inHouse) << houseNow.constData();
         // An entry left in both files is listed for Tarsel to tell the user,
-        // naming both files (the destination first); nothing else is.
+        // naming it and both files (the destination first); nothing else is.
         QStringList told;
         for (const LateWriteRecord::Entry &e : LateWriteRecord::readSince(LateWriteRecord::path(), &listed))
-            told << (e.copy.isEmpty() ? QFileInfo(e.first).fileName() + " and " + QFileInfo(e.second).fileName() : e.copy);
-        EXPECT_EQ(told, c.inInbox && c.inHouse ? QStringList({"house.org and Inbox.org"}) : QStringList());
+            told << (e.copy.isEmpty() ? e.title + " in " + QFileInfo(e.first).fileName() + " and " + QFileInfo(e.second).fileName()
+                                      : e.copy);
+        EXPECT_EQ(told, c.inInbox && c.inHouse ? QStringList({"Buy milk in house.org and Inbox.org"}) : QStringList());
         EXPECT_TRUE((inboxNow + houseNow).contains(c.kept));
         if (c.inHouse) {
             EXPECT_TRUE(houseNow.contains("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));

@@ -51,42 +51,62 @@ TEST_F(GtdMoveSafetyTest, ADestinationSavedFromAnOlderReadAfterTheSourceWriteGet
 
 // A careful editor saving the source by rename read it and looked at it
 // before the move wrote it, and renames its text into place only after: the
-// entry comes back into the source with the editor's change. Moved out of the
-// source (and back into it later), it was left in both files, and then twice
-// in the source with one :ID:. The move is a conflict, and the entry is in
-// the source only, beside the editor's change.
+// entry comes back into the source, untouched, with the editor's change.
+// Moved out of the source (and back into it later), it was left in both
+// files, and then twice in the source with one :ID:. The move is settled:
+// the entry is in the destination only, the editor's change in the source.
+// Brought back edited, the entry stays in the source only and the move is a
+// conflict.
 TEST_F(GtdMoveSafetyTest, ASourceRenamedIntoPlaceFromAReadBeforeTheMoveLeavesTheEntryInOnePlace)
 {
-    const QString path = home.filePath("GTD/Inbox.org");
-    const QByteArray local = QFile::encodeName(path);
-    const QByteArray temp = local + ".editor~";
-    bool looked = false;
-    bool renamed = false;
-    changes->writer().afterDestinationWritten = [&] {
-        const EditorRead read = readBeforeSave(path);
-        QFile text(QFile::decodeName(temp));
-        if (!text.open(QIODevice::WriteOnly) || text.write(read.bytes + "Editor's note.\n") < 0)
-            return;
-        text.close();
-        struct stat st {};
-        looked = ::stat(local.constData(), &st) == 0 && st.st_ino == read.file;
+    struct Case
+    {
+        const char *name;
+        std::function<QByteArray(const QByteArray &read)> save; // the editor's text from its read
+        const char *code;                                        // the move's answer
+        int inInbox, inHouse;                                    // copies of t-milk then
     };
-    changes->writer().afterSourceWritten = [&] { renamed = ::rename(temp.constData(), local.constData()) == 0; };
-    EXPECT_EQ(refile(QStringLiteral("t-milk")), "conflict");
-    ASSERT_TRUE(looked);
-    ASSERT_TRUE(renamed);
-    const QByteArray inbox = home.readFile("GTD/Inbox.org");
-    EXPECT_TRUE(inbox.contains("Editor's note.\n"));
-    EXPECT_EQ(inbox.count(":ID: t-milk\n"), 1);
-    EXPECT_EQ(copies(":ID: t-milk\n"), 1) << "Inbox.org:\n" << inbox.constData() << "house.org:\n"
-                                          << home.readFile("GTD/house.org").constData();
+    const QList<Case> cases{
+        {"untouched", [](const QByteArray &read) { return read + "Editor's note.\n"; }, "", 0, 1},
+        {"edited",
+         [](const QByteArray &read) { return QByteArray(read).replace("Buy milk", "Buy oat milk") + "Editor's note.\n"; },
+         "conflict", 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const QString path = home.filePath("GTD/Inbox.org");
+        const QByteArray local = QFile::encodeName(path);
+        const QByteArray temp = local + ".editor~";
+        bool looked = false;
+        bool renamed = false;
+        changes->writer().afterDestinationWritten = [&] {
+            const EditorRead read = readBeforeSave(path);
+            QFile text(QFile::decodeName(temp));
+            if (!text.open(QIODevice::WriteOnly) || text.write(c.save(read.bytes)) < 0)
+                return;
+            text.close();
+            struct stat st {};
+            looked = ::stat(local.constData(), &st) == 0 && st.st_ino == read.file;
+        };
+        changes->writer().afterSourceWritten = [&] { renamed = ::rename(temp.constData(), local.constData()) == 0; };
+        EXPECT_EQ(refile(QStringLiteral("t-milk")), c.code);
+        ASSERT_TRUE(looked);
+        ASSERT_TRUE(renamed);
+        const QByteArray inbox = home.readFile("GTD/Inbox.org");
+        const QByteArray house = home.readFile("GTD/house.org");
+        EXPECT_TRUE(inbox.contains("Editor's note.\n"));
+        EXPECT_EQ(inbox.count(":ID: t-milk\n"), c.inInbox) << "Inbox.org:\n" << inbox.constData();
+        EXPECT_EQ(house.count(":ID: t-milk\n"), c.inHouse) << "house.org:\n" << house.constData();
 
-    // Asked again, with nobody saving, the move goes through: one copy.
-    changes->writer().afterDestinationWritten = nullptr;
-    changes->writer().afterSourceWritten = nullptr;
-    EXPECT_EQ(refile(QStringLiteral("t-milk")), "");
-    EXPECT_EQ(copies(":ID: t-milk\n"), 1);
-    EXPECT_EQ(home.readFile("GTD/house.org").count(":ID: t-milk\n"), 1);
+        // Asked again, with nobody saving, the move goes through (or there is
+        // nothing to do): one copy, in house.org.
+        changes->writer().afterDestinationWritten = nullptr;
+        changes->writer().afterSourceWritten = nullptr;
+        EXPECT_EQ(refile(QStringLiteral("t-milk")), "");
+        EXPECT_EQ(copies(":ID: t-milk\n"), 1);
+        EXPECT_EQ(home.readFile("GTD/house.org").count(":ID: t-milk\n"), 1);
+    }
 }
 
 // An entry left in both files by an earlier fault (or by hand) is never

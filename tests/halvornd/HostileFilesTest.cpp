@@ -183,6 +183,24 @@ TEST_F(HostileFilesTest, FifosInTheCacheFolderHoldNothing)
     EXPECT_TRUE(followed);
 }
 
+// A FIFO in place of the record of unsettled moves at start: halvornd does
+// not wait on it, answers, and a move replaces it with the record.
+TEST_F(HostileFilesTest, AFifoInPlaceOfTheMoveRecordHoldsNothing)
+{
+    const QString cache = home->cacheDir();
+    ASSERT_TRUE(QDir().mkpath(cache));
+    ASSERT_EQ(::chmod(QFile::encodeName(cache).constData(), 0700), 0);
+    const QString record = cache + QStringLiteral("/moves-unsettled.json");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(record).constData(), 0600), 0);
+    start({});
+    EXPECT_TRUE(hasTitle(timed(QStringLiteral("tasks")).value(QStringLiteral("data")), QStringLiteral("Fix door")));
+    EXPECT_TRUE(timed(QStringLiteral("refile_task"),
+                      {{QStringLiteral("task_id"), QStringLiteral("t-milk")}, {QStringLiteral("project_id"), QStringLiteral("p-fence")}})
+                    .value(QStringLiteral("success"))
+                    .toBool());
+    EXPECT_TRUE(QFileInfo(record).isFile());
+}
+
 // A config.yaml that would cost minutes and gigabytes to load is refused
 // with a clear line in the log, and halvornd starts with the defaults as for
 // a config.yaml that is not YAML: answering at once, writing nothing over it.

@@ -9,6 +9,7 @@
 // put it, or takes the copy the save brought back out of the source.
 #include "GtdFixture.h"
 
+#include "halvornd/store/MoveRecord.h"
 #include "halvornd/store/RecentMoves.h"
 #include "support/TempHome.h"
 
@@ -21,8 +22,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <iostream>
+#include <random>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -41,8 +44,10 @@ class CarefulSave
 {
 public:
     // Reads `path` and gets it ready to be saved with `added` at its end;
-    // false when the file changed between the read and the look.
-    bool prepare(const QString &path, const QByteArray &added)
+    // false when the file changed between the read and the look. A slow
+    // editor writes its text in `pieces`, `pause` apart.
+    bool prepare(const QString &path, const QByteArray &added, int pieces = 1,
+                 std::chrono::milliseconds pause = std::chrono::milliseconds(0))
     {
         m_path = QFile::encodeName(path);
         m_temp = m_path + ".editor~";
@@ -64,8 +69,15 @@ public:
         const int out = ::open(m_temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (out < 0)
             return false;
-        const bool whole = ::write(out, bytes.constData(), size_t(bytes.size())) == ssize_t(bytes.size())
-                           && ::fsync(out) == 0;
+        bool whole = true;
+        const qsizetype piece = bytes.size() / pieces + 1;
+        for (qsizetype at = 0; whole && at < bytes.size(); at += piece) {
+            if (at > 0)
+                std::this_thread::sleep_for(pause);
+            const qsizetype n = std::min(piece, bytes.size() - at);
+            whole = ::write(out, bytes.constData() + at, size_t(n)) == ssize_t(n);
+        }
+        whole = whole && ::fsync(out) == 0;
         ::close(out);
         if (!whole)
             ::unlink(m_temp.constData());
@@ -258,5 +270,219 @@ TEST_F(MovesBesideEditorsTest, ThirtyRefilesBesideACarefulEditorLeaveEveryEntryI
         if (lost || twice || !kept.isEmpty())
             std::cout << "Inbox.org:\n" << read(inbox).constData() << "house.org:\n" << read(house).constData()
                       << "halvornd's log:\n" << daemon->log().constData();
+    }
+}
+
+// A careful editor that writes its save of the source slowly (its text in
+// pieces over four seconds, as on a busy machine or a slow disk), then
+// fsyncs and renames it into place, beside refiles spread over fifteen
+// seconds: the entries moved while it wrote come back into the source
+// untouched, past the moves' race window. Each such move is settled (the
+// entry in the destination only), never left in both files.
+TEST_F(MovesBesideEditorsTest, ACarefulEditorSavingSlowlyLeavesNoEntryInBothFiles)
+{
+    const QString inbox = QStringLiteral("Inbox.org");
+    const QString house = QStringLiteral("Areas/Personal/house.org");
+    constexpr int entries = 30;
+    QByteArray captures;
+    for (int n = 0; n < entries; ++n)
+        captures += "* TODO Capture " + QByteArray::number(n) + "\n:PROPERTIES:\n:ID: c-" + QByteArray::number(n)
+                    + "\n:END:\n";
+    ASSERT_TRUE(home->writeFile(QStringLiteral("Documents/GTD/Inbox.org"), captures));
+    start({});
+    std::atomic<bool> stop{false};
+    std::atomic<int> saves{0};
+    std::thread editor([&] {
+        while (!stop) {
+            CarefulSave save;
+            if (save.prepare(gtd(inbox), "editor " + QByteArray::number(saves.load() + 1) + '\n', 8, 500ms)
+                && save.rename())
+                ++saves;
+        }
+    });
+    int moved = 0;
+    for (int n = 0; n < entries; ++n) {
+        moved += refile(QStringLiteral("c-%1").arg(n), QStringLiteral("p-fence")).isEmpty();
+        std::this_thread::sleep_for(500ms);
+    }
+    stop = true;
+    editor.join();
+    int lost = 0, twice = 0;
+    const auto count = [&] {
+        lost = twice = 0;
+        for (int n = 0; n < entries; ++n) {
+            const auto [a, b] = copies(inbox, house, "c-" + QByteArray::number(n));
+            lost += a + b == 0;
+            twice += a + b > 1;
+        }
+        return lost == 0 && twice == 0;
+    };
+    waitFor(count);
+    EXPECT_EQ(daemon->stop(), 0);
+    count();
+    std::cout << "slow careful editor saving Inbox.org (" << saves.load() << " saves): " << moved << " of " << entries
+              << " refiles moved; " << twice << " entries in both files (" << (moved ? double(twice) / moved : 0.0)
+              << " per successful move), " << lost << " lost\n";
+    EXPECT_GT(saves.load(), 0);
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(twice, 0) << "Inbox.org:\n" << read(inbox).constData() << "house.org:\n" << read(house).constData();
+}
+
+// halvornd killed (-9) at each step of a move and of the look after it,
+// while an editor keeps saving both files from reads taken earlier (taking
+// moved entries out of the destination, bringing some back into the
+// source), then started again, twelve times. What a move still has to settle is kept in the cache
+// folder with the entry's bytes and settled at the next start: once the
+// editor stops and halvornd has settled, every entry is in at least one of
+// the files, or its bytes are in a listed late-write copy.
+TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLosesNoEntry)
+{
+    const QString inbox = QStringLiteral("Inbox.org");
+    const QString house = QStringLiteral("Areas/Personal/house.org");
+    constexpr int entries = 30;
+    QByteArray captures;
+    for (int n = 0; n < entries; ++n)
+        captures += "* TODO Capture " + QByteArray::number(n) + "\n:PROPERTIES:\n:ID: c-" + QByteArray::number(n)
+                    + "\n:END:\n";
+    ASSERT_TRUE(home->writeFile(QStringLiteral("Documents/GTD/Inbox.org"), captures));
+    const QByteArray staleInbox = read(inbox);
+    const QByteArray staleHouse = read(house);
+    const QStringList args{QStringLiteral("-vv")};
+
+    // The editor saves the destination from its read before the first move
+    // (every moved entry taken out of it again) and the source from its
+    // read at its previous save of it (entries moved since come back).
+    std::atomic<bool> stopEditor{false};
+    std::atomic<int> saves{0};
+    std::thread editor([&] {
+        QByteArray inboxRead = staleInbox;
+        while (!stopEditor) {
+            const bool source = saves % 2 == 1;
+            const QByteArray local = QFile::encodeName(gtd(source ? inbox : house));
+            const QByteArray temp = local + ".editor~";
+            const QByteArray bytes = (source ? inboxRead : staleHouse) + "editor " + QByteArray::number(saves.load()) + '\n';
+            if (source)
+                inboxRead = read(inbox);
+            QFile out(QFile::decodeName(temp));
+            if (out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size()) {
+                out.close();
+                if (::rename(temp.constData(), local.constData()) == 0)
+                    ++saves;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+
+    // Each round is killed at one step: the log line it waits for (debug
+    // lines of the move's steps, the put-back and take-out warnings), or a
+    // random instant.
+    struct Step
+    {
+        const char *name;
+        QByteArray line;
+    };
+    const QList<Step> steps{{"move kept for a restart", ": kept for a restart"},
+                            {"destination written", ": destination written"},
+                            {"source written", ": source written"},
+                            {"entry put back", "the entry was put back"},
+                            {"copy taken out of the source", "it was taken out again"},
+                            {"random instant", {}}};
+    std::mt19937 random(20261217);
+    QStringList reached;
+    for (int round = 0; round < 12; ++round) {
+        const Step &step = steps.at(round % steps.size());
+        SCOPED_TRACE(step.name);
+        const qsizetype logFrom = QFileInfo(home->filePath(QStringLiteral("halvornd.log"))).size();
+        daemon.reset();
+        start(args);
+        const qsizetype from = std::max<qsizetype>(logFrom, 0);
+        std::atomic<bool> stopMoves{false};
+        std::thread mover([&] {
+            while (!stopMoves)
+                for (int n = 0; n < entries && !stopMoves; ++n) {
+                    const QByteArray id = "c-" + QByteArray::number(n);
+                    if (copies(inbox, house, id) == std::make_pair(1, 0))
+                        daemon->query(QJsonObject{{"module", "gtd"},
+                                                  {"cmd", "refile_task"},
+                                                  {"params", QJsonObject{{"task_id", QString::fromLatin1(id)},
+                                                                         {"project_id", "p-fence"}}}},
+                                      5s);
+                }
+        });
+        bool seen = false;
+        if (step.line.isEmpty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(random() % 400));
+        } else {
+            // The log as it grows past where this run began, looked at as
+            // soon as it grows.
+            QFile log(daemon->logPath());
+            QByteArray grown;
+            const auto until = std::chrono::steady_clock::now() + 8s;
+            if (log.open(QIODevice::ReadOnly) && log.seek(from))
+                while (!(seen = (grown += log.readAll()).contains(step.line)) && std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+        }
+        daemon->process().sendSignal(SIGKILL);
+        stopMoves = true;
+        mover.join();
+        reached << QStringLiteral("%1%2").arg(QLatin1String(step.name), seen || step.line.isEmpty() ? "" : " (not reached)");
+        while (daemon->process().isRunning())
+            std::this_thread::sleep_for(10ms);
+    }
+    stopEditor = true;
+    editor.join();
+
+    // Started once more, beside nobody: it settles what the kills left.
+    daemon.reset();
+    start(args);
+    const QString kept = home->filePath(QStringLiteral(".cache/halvorn/moves-unsettled.json"));
+    // The moves it took up are let go once the files have been quiet for
+    // the look's watch after its last put-back (seconds); the bound only
+    // catches moves that are never let go.
+    const auto settleBy = std::chrono::steady_clock::now() + 90s;
+    const auto noneKept = [&] {
+        MoveRecord record;
+        record.setPath(kept);
+        return record.read().isEmpty();
+    };
+    while (!noneKept() && std::chrono::steady_clock::now() < settleBy)
+        std::this_thread::sleep_for(50ms);
+    const bool settled = noneKept();
+    EXPECT_EQ(daemon->stop(), 0);
+    const QByteArray wholeLog = daemon->log();
+    daemon.reset();
+
+    QByteArray listedCopies;
+    QFile list(home->filePath(QStringLiteral(".cache/halvorn/late-writes")));
+    const QByteArray listed = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
+    for (const QString &folder : {QString(), QStringLiteral("Areas/Personal")}) {
+        const QDir dir(gtd(folder));
+        for (const QString &name : dir.entryList({QStringLiteral("*.late-write-*")}, QDir::Files)) {
+            QFile copy(dir.filePath(name));
+            if (listed.contains(QFile::encodeName(dir.filePath(name))) && copy.open(QIODevice::ReadOnly))
+                listedCopies += copy.readAll();
+        }
+    }
+    int lost = 0, twice = 0, onlyCopied = 0;
+    for (int n = 0; n < entries; ++n) {
+        const QByteArray id = "c-" + QByteArray::number(n);
+        const auto [a, b] = copies(inbox, house, id);
+        const bool inCopy = listedCopies.contains(":ID: " + id + '\n');
+        lost += a + b == 0 && !inCopy;
+        if (a + b == 0 && !inCopy)
+            std::cout << "lost: " << id.constData() << "\n";
+        onlyCopied += a + b == 0 && inCopy;
+        twice += a + b > 1;
+    }
+    std::cout << "12 kills beside a stale-saving editor (" << saves.load() << " saves): " << lost << " of " << entries
+              << " entries lost, " << onlyCopied << " only in a late-write copy, " << twice << " in both files; "
+              << (settled ? "settled" : "not settled") << "; steps: " << reached.join(QLatin1String(", ")).toStdString()
+              << "\n";
+    EXPECT_EQ(lost, 0) << "Inbox.org:\n" << read(inbox).constData() << "house.org:\n" << read(house).constData();
+    EXPECT_TRUE(settled);
+    if (lost) {
+        QFile dump(QStringLiteral("/tmp/wtd-kill.log"));
+        if (dump.open(QIODevice::WriteOnly))
+            dump.write(wholeLog);
     }
 }

@@ -1,6 +1,7 @@
 #include "halvornd/gtd/MoveFollowUp.h"
 
 #include "halvornd/gtd/EntryEditor.h"
+#include "halvornd/gtd/EntryInBoth.h"
 #include "halvornd/org/OrgEditor.h"
 #include "halvornd/server/DaemonLog.h"
 #include "halvornd/server/RequestError.h"
@@ -8,7 +9,6 @@
 #include "halvornd/store/GtdStore.h"
 
 #include "platform/LateWriteGuard.h"
-#include "platform/LateWriteRecord.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -37,11 +37,7 @@ QString nameOf(const QString &path)
 // the kept copies, so that Tarsel tells the user, naming both files.
 void reportEntryInBoth(const RecentMoves::Move &move, const QString &why)
 {
-    DaemonLog::warn(QStringLiteral("store"), QStringLiteral("entry %1 is in both %2 and %3%4")
-                                                 .arg(move.id, nameOf(move.destPath), nameOf(move.sourcePath), why));
-    if (!LateWriteRecord::addInBoth(move.destPath, move.sourcePath))
-        DaemonLog::error(QStringLiteral("store"), QStringLiteral("cannot list entry %1 in %2")
-                                                      .arg(move.id, LateWriteRecord::path()));
+    EntryInBoth::report(move.id, move.title, move.destPath, move.sourcePath, why);
 }
 
 } // namespace
@@ -217,7 +213,11 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
         return putBack(move, *dest);
     }
     if (!inDest.isEmpty() && !inSource.isEmpty()) {
-        if (inSource.size() == 1 && (changedInRace(moves, move, move.sourcePath) || move.seenOutOfSourceAtNs == 0))
+        // A copy back in the source as it was moved came from a save of a
+        // read taken before the move, however late the save landed (an
+        // editor writing its text slowly on a busy machine): the move is
+        // settled. A copy edited there is the user's to sort out.
+        if (inSource.size() == 1)
             return takeOutOfSource(move, *source, inSource.first());
         reportEntryInBoth(move, QStringLiteral(" after another program's save"));
         return Outcome::Done;

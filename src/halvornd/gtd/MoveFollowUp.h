@@ -25,20 +25,20 @@ class GtdStore;
 //    parent is gone or the file cannot be written); or
 //  - left it in both files (it saved the source): the copy that came back
 //    leaves the source when it is the entry as moved (lines another program
-//    added after it stay).
+//    added after it stay), whenever it came back while the move is looked
+//    at; an edited copy stays, and the entry is told as being in both.
 // An entry a move could not put back itself (RecentMoves::Move::owed) is
 // written into the destination as soon as the file lets it (while another
 // program keeps saving it, at the first look that finds it settled), and
 // kept beside the file when it cannot be read for RecentMoves::owedMs or
 // halvornd stops first.
 // Only a change made within RecentMoves::raceWindowMs of the move is taken
-// for such a save: the entry is gone from a file last changed (or whose text
+// for a save that took the entry out of every file: the entry is gone from a file last changed (or whose text
 // was written, for a save renamed into place late), or first found changed
 // by a look, within it, or a look found it there within it (an editor that
 // keeps saving changes the file again after the save that took the entry
 // out). A later change is the
-// user's, so an entry deleted or pasted on purpose stays as the user left
-// it, as does an entry found in another file of the roots, a copy edited in
+// user's, so an entry deleted on purpose stays as the user left it, as does an entry found in another file of the roots, a copy edited in
 // the source, and an entry halvornd itself took out of the destination
 // (RecentMoves::wrote).
 class MoveFollowUp

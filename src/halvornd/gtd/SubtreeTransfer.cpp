@@ -1,6 +1,7 @@
 #include "halvornd/gtd/SubtreeTransfer.h"
 
 #include "halvornd/gtd/EntryEditor.h"
+#include "halvornd/gtd/EntryInBoth.h"
 #include "halvornd/server/DaemonLog.h"
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/GtdStore.h"
@@ -9,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <chrono>
 #include <thread>
@@ -76,8 +78,10 @@ QString SubtreeTransfer::placedId(const Move &move)
     return move.edited.propertyValue(move.heading, "ID").value_or(QString()).trimmed();
 }
 
-bool SubtreeTransfer::inDestination(const Move &move, const QByteArray &placed) const
+bool SubtreeTransfer::inDestination(const Move &move, const QByteArray &placed, bool *unreadable) const
 {
+    if (unreadable)
+        *unreadable = false;
     // A file caught in the middle of another program's save in place reads
     // short or empty: it is only taken as lacking the entry when read in one
     // look with nobody writing it (within a bound; then as lacking it). Two
@@ -92,6 +96,8 @@ bool SubtreeTransfer::inDestination(const Move &move, const QByteArray &placed) 
             if (settled)
                 return false;
         } catch (const RequestError &) {
+            if (unreadable)
+                *unreadable = true;
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -99,14 +105,14 @@ bool SubtreeTransfer::inDestination(const Move &move, const QByteArray &placed) 
     return false;
 }
 
-void SubtreeTransfer::takeBack(const Move &move, const QByteArray &placed)
+bool SubtreeTransfer::takeBack(const Move &move, const QByteArray &placed)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
             const EntryWriter::FileState now = m_writer.readFile(move.destPath);
             const Found found = now.exists ? findPlaced(now.document, placed, placedId(move)) : Found{};
             if (found.heading < 0)
-                return; // not there (any more): the entry is in the source only
+                return true; // not there (any more): the entry is in the source only
             if (!found.exact)
                 break; // edited there since: both copies stay
             // Exactly the bytes we wrote; what others added after them stays.
@@ -121,18 +127,36 @@ void SubtreeTransfer::takeBack(const Move &move, const QByteArray &placed)
                 out = ed.document();
             }
             m_writer.write(move.destPath, now.fingerprint, out.bytes());
-            return;
+            return true;
         } catch (const FileChanged &) {
             continue;
         } catch (...) {
             break;
         }
     }
-    // Someone keeps changing the destination, or edited the copy: leave it
-    // (a duplicate, never a loss).
-    DaemonLog::warn(QStringLiteral("store"), QStringLiteral("entry %1 left in both %2 and %3")
-                                                 .arg(move.originalId, QFileInfo(move.destPath).fileName(),
-                                                      QFileInfo(move.sourcePath).fileName()));
+    // Someone keeps changing the destination, edited the copy, or the file
+    // cannot be read or written: leave it (a duplicate, never a loss), and
+    // tell.
+    EntryInBoth::report(move.originalId, move.edited.title(move.heading), move.destPath, move.sourcePath,
+                        QStringLiteral(": the copy could not be taken out of %1 again")
+                            .arg(QFileInfo(move.destPath).fileName()),
+                        m_held.listFd());
+    return false;
+}
+
+void SubtreeTransfer::undo(const Move &move, const QByteArray &placed, const RequestError &error)
+{
+    if (takeBack(move, placed))
+        throw error;
+    throw inBoth(move, error);
+}
+
+RequestError SubtreeTransfer::inBoth(const Move &move, const RequestError &error)
+{
+    return RequestError(error.code(), QStringLiteral("%1; the entry \"%2\" is now in both %3 and %4")
+                                          .arg(error.message(), move.edited.title(move.heading),
+                                               QFileInfo(move.destPath).fileName(),
+                                               QFileInfo(move.sourcePath).fileName()));
 }
 
 bool SubtreeTransfer::putBack(const Move &move, const QByteArray &placed, int level)
@@ -175,6 +199,53 @@ RequestError SubtreeTransfer::conflict(const QString &path, const QString &why)
 {
     return RequestError(QStringLiteral("conflict"),
                         QStringLiteral("File changed on disk during the move: %1 (%2)").arg(QFileInfo(path).fileName(), why));
+}
+
+bool SubtreeTransfer::takeOutOfSourceAgain(const Move &move, RecentMoves::Move &record)
+{
+    const QByteArray &copied = record.copied;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        try {
+            const EntryWriter::FileState now = m_writer.readFile(move.sourcePath);
+            if (!now.exists)
+                return false;
+            const OrgDocument &doc = now.document;
+            int found = -1;
+            for (int h = 0; h < doc.headingCount(); ++h)
+                if (doc.view(doc.subtreeRange(h)).startsWith(copied)) {
+                    if (found >= 0)
+                        return false; // more than once: not ours to choose
+                    found = h;
+                }
+            if (found < 0)
+                return false;
+            // Lines the other program added after it (no heading among them) stay.
+            const QByteArray added = doc.view(doc.subtreeRange(found)).sliced(copied.size()).toByteArray();
+            if (added.startsWith('*') || added.contains("\n*"))
+                return false;
+            OrgEdit cut;
+            cut.add(doc.lineStart(doc.heading(found).line), copied.size(), QByteArray());
+            OrgDocument out = doc.applied(cut);
+            if (const int parent = doc.heading(found).parent; parent >= 0) {
+                EntryEditor ed(out, parent); // the parent precedes the entry: same index
+                ed.updateCookies();
+                out = ed.document();
+            }
+            m_writer.write(move.sourcePath, now.fingerprint, out.bytes());
+            record.sourceWrote = OrgFileWriter::stat(move.sourcePath);
+            DaemonLog::warn(QStringLiteral("store"),
+                            QStringLiteral("another program saved %1 from a read taken before entry %2 was moved out of "
+                                           "it, with the entry; it was taken out again (it is in %3)")
+                                .arg(QFileInfo(move.sourcePath).fileName(), record.id,
+                                     QFileInfo(move.destPath).fileName()));
+            return true;
+        } catch (const FileChanged &) {
+            continue;
+        } catch (const RequestError &) {
+            return false;
+        }
+    }
+    return false;
 }
 
 SubtreeTransfer::Placing SubtreeTransfer::place(const Move &move, const EntryWriter::FileState &dest) const
@@ -233,24 +304,49 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     RecentMoves::Move record = placing.record;
     const GtdMoves::Placed result{move.destPath, placing.line + 1};
 
+    record.id = placedId(move);
+    record.title = move.edited.title(move.heading);
+    record.sourcePath = move.sourcePath;
+    record.destPath = move.destPath;
+    record.placed = placed;
+    record.copied = move.original.text(move.original.subtreeRange(move.heading));
+
     // Destination first, and only while the source is what the move was computed on.
     if (!OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceFingerprint))
         throw FileChanged(move.sourcePath);
+    m_held.holdBack(QFileInfo(move.destPath).fileName());
+    // What the move still has to settle, with the entry's bytes, is kept
+    // where a restart finds it before the destination is written; it is
+    // let go when the move ends with the entry in one file, or handed on
+    // with the move to the look after the answer (remember()).
+    RecentMoves &moves = m_writer.store().recentMoves();
+    const bool kept = !record.id.isEmpty() && move.sourcePath != move.destPath;
+    if (QString error; kept && !moves.begin(record, &error))
+        throw RequestError::io(QStringLiteral("Cannot move the entry to %1: %2").arg(QFileInfo(move.destPath).fileName(), error));
+    const auto letGo = qScopeGuard([&moves, &record, kept] {
+        if (kept)
+            moves.abandon(record.id);
+    });
+    DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: kept for a restart")
+                                                  .arg(record.id, QFileInfo(move.destPath).fileName()));
     m_writer.writeState(dest, destDoc.bytes());
+    m_held.releaseSpares();
+    DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: destination written")
+                                                  .arg(record.id, QFileInfo(move.destPath).fileName()));
     record.destWrote = OrgFileWriter::stat(move.destPath);
     if (m_writer.afterDestinationWritten)
         m_writer.afterDestinationWritten();
     // A program that saved the destination from an older read may have
     // replaced what we wrote: the source keeps the entry then.
-    if (!inDestination(move, placed))
+    bool unreadable = false;
+    if (!inDestination(move, placed, &unreadable)) {
+        if (unreadable)
+            undo(move, placed, RequestError::io(QStringLiteral("Cannot read %1 after writing it; the entry stays where it was")
+                                                    .arg(QFileInfo(move.destPath).fileName())));
         throw conflict(move.destPath, QStringLiteral("another program replaced it; the entry stays where it was"));
+    }
 
-    const QByteArray copied = move.original.text(move.original.subtreeRange(move.heading));
-    record.id = placedId(move);
-    record.sourcePath = move.sourcePath;
-    record.destPath = move.destPath;
-    record.placed = placed;
-    record.copied = copied;
+    const QByteArray &copied = record.copied;
     record.movedAtNs = RecentMoves::nowNs();
     record.wroteAtNs = record.movedAtNs;
     OrgDocument source = move.original;
@@ -260,11 +356,10 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
         try {
             m_writer.write(move.sourcePath, fingerprint, withoutSubtree(source, heading).bytes());
             record.sourceWrote = OrgFileWriter::stat(move.sourcePath);
-        } catch (const RequestError &) {
+        } catch (const RequestError &e) {
             // The source cannot be written (an editor's lock, an I/O error):
             // the entry stays where it was, and only there.
-            takeBack(move, placed);
-            throw;
+            undo(move, placed, e);
         } catch (const FileChanged &) {
             const EntryWriter::FileState fresh = m_writer.readFile(move.sourcePath);
             const int h = fresh.exists ? m_moves.headingById(fresh.document, move.sourcePath, move.originalId) : -1;
@@ -273,8 +368,7 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
                 // the file read in the middle of a save: what the source holds
                 // cannot be told for sure, so the copy goes and the source
                 // keeps whatever it holds.
-                takeBack(move, placed);
-                throw conflict(move.sourcePath, QStringLiteral("the entry could not be found in it again"));
+                undo(move, placed, conflict(move.sourcePath, QStringLiteral("the entry could not be found in it again")));
             }
             if (fresh.document.text(fresh.document.subtreeRange(h)) != copied)
                 break; // the entry itself was edited: its copy is out of date
@@ -283,12 +377,16 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
             fingerprint = fresh.fingerprint;
             continue;
         }
+        DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: source written")
+                                                      .arg(record.id, QFileInfo(move.destPath).fileName()));
         if (m_writer.afterSourceWritten)
             m_writer.afterSourceWritten();
         return settle(move, source, heading, placed, level, record, result);
     }
-    takeBack(move, placed);
-    throw FileChanged(move.sourcePath);
+    // The copy is out of date: the change starts again from the files as they are.
+    if (takeBack(move, placed))
+        throw FileChanged(move.sourcePath);
+    throw inBoth(move, conflict(move.sourcePath, QStringLiteral("the entry was edited during the move")));
 }
 
 GtdMoves::Placed SubtreeTransfer::settle(const Move &move, const OrgDocument &source, int heading,
@@ -297,11 +395,11 @@ GtdMoves::Placed SubtreeTransfer::settle(const Move &move, const OrgDocument &so
 {
     // A program that looked at the source before our write and renamed
     // its save into place after it (as a careful editor does) brought the
-    // entry back: it stays there, and its copy leaves the destination.
-    if (backInSource(move, source, heading)) {
-        takeBack(move, placed);
-        throw conflict(move.sourcePath, QStringLiteral("another program saved it with the entry again; the entry stays there"));
-    }
+    // entry back: untouched, it is taken out again and the move settled;
+    // edited there, it stays there, and its copy leaves the destination.
+    if (backInSource(move, source, heading) && !takeOutOfSourceAgain(move, record))
+        undo(move, placed,
+             conflict(move.sourcePath, QStringLiteral("another program saved it with the entry again; the entry stays there")));
     // Removed from the source: it must still be in the destination. A
     // save that read either file before our writes may still land: the
     // files are looked at again for a while (MoveFollowUp).

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "halvornd/gtd/GtdMoves.h"
+#include "halvornd/gtd/MoveDescriptors.h"
 #include "halvornd/org/OrgEditor.h"
 #include "halvornd/store/EntryWriter.h"
 #include "halvornd/store/RecentMoves.h"
@@ -32,11 +33,16 @@ class RequestError;
 // save), the copy is taken out and the answer is a conflict, never a success
 // with the entry in both files. A save of the source that lands after our
 // write and brings the entry back (a program that looked at the file before
-// the write and renamed its text into place after it) makes the move a
-// conflict too, the copy taken out of the destination. Such saves landing
+// the write and renamed its text into place after it) is settled: the entry,
+// as it was copied, is taken out of the source again (lines the program
+// added stay); brought back edited, it makes the move a conflict, the copy
+// taken out of the destination. Such saves landing
 // after the answer are for MoveFollowUp, which looks at both files for a
 // while after each move. The statistics cookies of the entry's old and new
-// parent follow.
+// parent follow. Before the destination is written, the move holds back the
+// descriptors the steps after it need (MoveDescriptors), or is refused; an
+// entry that could not be taken out of the destination again is in both
+// files, and the answer and the late-write list say so, naming both files.
 class SubtreeTransfer
 {
 public:
@@ -96,10 +102,24 @@ private:
     bool backInSource(const Move &move, const OrgDocument &source, int heading) const;
     // The :ID: the moved entry carries.
     static QString placedId(const Move &move);
-    // Whether the destination holds the placed subtree now.
-    bool inDestination(const Move &move, const QByteArray &placed) const;
-    // Takes the placed copy out of the destination again (other changes kept).
-    void takeBack(const Move &move, const QByteArray &placed);
+    // Takes the entry out of the source again when another program's save
+    // of an older read brought it back there exactly as it was copied (lines
+    // added after it stay): the move is settled. False when it is not there
+    // once as copied, or the source cannot be written.
+    bool takeOutOfSourceAgain(const Move &move, RecentMoves::Move &record);
+    // Whether the destination holds the placed subtree now; `unreadable`,
+    // when given, tells whether it could not be read at all.
+    bool inDestination(const Move &move, const QByteArray &placed, bool *unreadable = nullptr) const;
+    // Takes the placed copy out of the destination again (other changes
+    // kept); false when it is still there (someone keeps changing the file,
+    // edited the copy, or it cannot be read or written): the entry is in
+    // both files then, which is reported (EntryInBoth).
+    bool takeBack(const Move &move, const QByteArray &placed);
+    // Takes the copy back and throws `error`; when the copy stays, the
+    // error names both files the entry is in.
+    [[noreturn]] void undo(const Move &move, const QByteArray &placed, const RequestError &error);
+    // `error` with the entry named as being in both files.
+    static RequestError inBoth(const Move &move, const RequestError &error);
     // Writes the placed subtree into the destination again after another
     // program replaced it; false when that failed (the entry is in neither
     // file: the caller hands it to MoveFollowUp or keeps it beside the file).
@@ -115,4 +135,5 @@ private:
 
     EntryWriter &m_writer;
     GtdMoves m_moves;
+    MoveDescriptors m_held;
 };

@@ -553,6 +553,8 @@ int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, S
     // Mends what a save that raced a move did after the move answered.
     MoveFollowUp moveFollowUp(store);
     moveFollowUp.start(dispatcher.writerLock());
+    // Moves a kill cut short are taken up again; moves from now on are kept there.
+    store.recentMoves().keepIn(m_options.cacheDir + QStringLiteral("/moves-unsettled.json"));
     DaemonModules modules(store, config, dispatcher, m_options);
     std::unique_ptr<FileWatcher> watcher; // set and used under the writer lock
     config.setChangeCallback([&store, &config, &idWriter, &modules, &watcher, updater](const ConfigChange &change) {

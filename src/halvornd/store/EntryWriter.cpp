@@ -116,7 +116,12 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
                         sha = snap.document ? snap.fingerprint.sha256 : QByteArray()](const QString &p) {
                 return sha.isEmpty() ? OrgFileWriter::fingerprintOf(p) : OrgFileWriter::fingerprintAgainst(p, bytes, sha);
             });
-        if (!now.ok || !now.fingerprint.exists) {
+        // A file that cannot be read now (descriptors run short, an I/O
+        // error) is not a missing entry either: the change cannot be made.
+        if (!now.ok)
+            throw RequestError::io(QStringLiteral("Cannot read %1: %2")
+                                       .arg(QFileInfo(snap.path).fileName(), now.error.section(QStringLiteral(": "), -1)));
+        if (!now.fingerprint.exists) {
             changedPath = snap.path;
             m_store.reloadFile(snap.path);
             continue;

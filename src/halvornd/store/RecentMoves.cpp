@@ -1,6 +1,10 @@
 #include "halvornd/store/RecentMoves.h"
 
 #include "halvornd/org/OrgDocument.h"
+#include "halvornd/server/DaemonLog.h"
+
+#include <QFileInfo>
+#include <QJsonObject>
 
 #include <algorithm>
 #include <time.h>
@@ -17,7 +21,116 @@ QSet<QString> idsIn(const QByteArray &bytes)
     return ids;
 }
 
+QJsonObject kept(const RecentMoves::Move &m)
+{
+    const auto bytes = [](const QByteArray &b) { return QString::fromLatin1(b.toBase64()); };
+    return QJsonObject{{QStringLiteral("id"), m.id},
+                       {QStringLiteral("title"), m.title},
+                       {QStringLiteral("source"), m.sourcePath},
+                       {QStringLiteral("destination"), m.destPath},
+                       {QStringLiteral("placed"), bytes(m.placed)},
+                       {QStringLiteral("copied"), bytes(m.copied)},
+                       {QStringLiteral("parent_id"), m.parentId},
+                       {QStringLiteral("parent_line"), bytes(m.parentLine)}};
+}
+
+RecentMoves::Move takenUp(const QJsonObject &o)
+{
+    const auto bytes = [&o](const char *key) { return QByteArray::fromBase64(o.value(QLatin1String(key)).toString().toLatin1()); };
+    RecentMoves::Move m;
+    m.id = o.value(QStringLiteral("id")).toString();
+    m.title = o.value(QStringLiteral("title")).toString();
+    m.sourcePath = o.value(QStringLiteral("source")).toString();
+    m.destPath = o.value(QStringLiteral("destination")).toString();
+    m.placed = bytes("placed");
+    m.copied = bytes("copied");
+    m.parentId = o.value(QStringLiteral("parent_id")).toString();
+    m.parentLine = bytes("parent_line");
+    return m;
+}
+
 } // namespace
+
+void RecentMoves::keepIn(const QString &path)
+{
+    QList<Move> left;
+    {
+        std::lock_guard lock(m_mutex);
+        m_record.setPath(path);
+        const qint64 now = nowNs();
+        for (const QJsonObject &o : m_record.read()) {
+            Move m = takenUp(o);
+            if (m.id.isEmpty() || m.sourcePath.isEmpty() || m.destPath.isEmpty() || m.placed.isEmpty())
+                continue;
+            // Where the entry is now is not known: owed to the destination
+            // until a look finds it in either file.
+            m.owed = true;
+            m.movedAtNs = m.wroteAtNs = now;
+            m.serial = ++m_serial;
+            m.recordKey = ++m_recordKeys;
+            left << m;
+        }
+        // What the file kept is written anew, under keys of this run.
+        QList<std::pair<quint64, QJsonObject>> still;
+        for (const Move &m : std::as_const(left))
+            still.append({m.recordKey, kept(m)});
+        m_record.rewrite(still);
+        m_moves += left;
+    }
+    for (const Move &m : left)
+        DaemonLog::warn(QStringLiteral("store"),
+                        QStringLiteral("the move of entry %1 from %2 to %3 was cut short when halvornd last stopped; "
+                                       "settling it")
+                            .arg(m.id, QFileInfo(m.sourcePath).fileName(), QFileInfo(m.destPath).fileName()));
+    if (!left.isEmpty() && onAdded)
+        onAdded();
+}
+
+bool RecentMoves::keepLocked(Move &move, QString *error)
+{
+    if (!m_record.isOn())
+        return true;
+    move.recordKey = ++m_recordKeys;
+    return m_record.keep(move.recordKey, kept(move), error);
+}
+
+void RecentMoves::letGoLocked(const QList<Move> &moves)
+{
+    for (const Move &gone : moves)
+        if (gone.recordKey != 0)
+            m_record.letGo(gone.recordKey, m_moves.size() + m_begun.size(), [this] {
+                QList<std::pair<quint64, QJsonObject>> still;
+                for (const QList<Move> *list : {&m_moves, &m_begun})
+                    for (const Move &m : *list)
+                        if (m.recordKey != 0)
+                            still.append({m.recordKey, kept(m)});
+                return still;
+            });
+}
+
+bool RecentMoves::begin(const Move &move, QString *error)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_record.isOn())
+        return true;
+    Move begun = move;
+    if (!keepLocked(begun, error))
+        return false;
+    m_begun.append(begun);
+    return true;
+}
+
+void RecentMoves::abandon(const QString &id)
+{
+    std::lock_guard lock(m_mutex);
+    QList<Move> gone;
+    m_begun.removeIf([&](const Move &m) {
+        if (m.id == id)
+            gone << m;
+        return m.id == id;
+    });
+    letGoLocked(gone);
+}
 
 qint64 RecentMoves::nowNs()
 {
@@ -30,7 +143,23 @@ void RecentMoves::add(Move move)
 {
     {
         std::lock_guard lock(m_mutex);
-        m_moves.removeIf([&](const Move &m) { return m.id == move.id; });
+        QList<Move> earlier;
+        m_moves.removeIf([&](const Move &m) {
+            if (m.id == move.id)
+                earlier << m;
+            return m.id == move.id;
+        });
+        // Kept in the file already when it was begun (its bytes are the
+        // same); only then is the earlier move of the entry let go.
+        move.recordKey = 0;
+        for (qsizetype i = 0; i < m_begun.size(); ++i)
+            if (m_begun.at(i).id == move.id) {
+                move.recordKey = m_begun.takeAt(i).recordKey;
+                break;
+            }
+        if (move.recordKey == 0)
+            keepLocked(move);
+        letGoLocked(earlier);
         move.serial = ++m_serial;
         m_moves.append(std::move(move));
     }
@@ -42,15 +171,22 @@ QList<RecentMoves::Move> RecentMoves::live()
 {
     const qint64 now = nowNs();
     std::lock_guard lock(m_mutex);
+    QList<Move> dropped;
     m_moves.removeIf([&](const Move &m) {
-        if (m.owed)
-            return false;
-        if (now - m.wroteAtNs > longestWatchMs * 1000000)
-            return true;
-        const qint64 since = now - std::max(m.wroteAtNs, m.lastChangeAtNs);
-        const bool lookedPastRace = m.settledLookAtNs > m.wroteAtNs + raceWindowMs * 1000000;
-        return since > watchMs * 1000000 && lookedPastRace;
+        const bool drop = [&] {
+            if (m.owed)
+                return false;
+            if (now - m.wroteAtNs > longestWatchMs * 1000000)
+                return true;
+            const qint64 since = now - std::max(m.wroteAtNs, m.lastChangeAtNs);
+            const bool lookedPastRace = m.settledLookAtNs > m.wroteAtNs + raceWindowMs * 1000000;
+            return since > watchMs * 1000000 && lookedPastRace;
+        }();
+        if (drop)
+            dropped << m;
+        return drop;
     });
+    letGoLocked(dropped);
     return m_moves;
 }
 
@@ -76,7 +212,13 @@ void RecentMoves::update(const Move &move)
 void RecentMoves::finish(quint64 serial)
 {
     std::lock_guard lock(m_mutex);
-    m_moves.removeIf([&](const Move &m) { return m.serial == serial; });
+    QList<Move> done;
+    m_moves.removeIf([&](const Move &m) {
+        if (m.serial == serial)
+            done << m;
+        return m.serial == serial;
+    });
+    letGoLocked(done);
 }
 
 bool RecentMoves::concerns(const QString &path) const
@@ -104,5 +246,12 @@ void RecentMoves::wrote(const QString &path, const QByteArray &before, const QBy
         return;
     const QSet<QString> was = idsIn(before);
     const QSet<QString> is = idsIn(after);
-    m_moves.removeIf([&](const Move &m) { return m.destPath == path && was.contains(m.id) && !is.contains(m.id); });
+    QList<Move> done;
+    m_moves.removeIf([&](const Move &m) {
+        const bool takenOut = m.destPath == path && was.contains(m.id) && !is.contains(m.id);
+        if (takenOut)
+            done << m;
+        return takenOut;
+    });
+    letGoLocked(done);
 }

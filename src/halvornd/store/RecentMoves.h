@@ -1,6 +1,7 @@
 #pragma once
 
 #include "halvornd/org/OrgFileWriter.h"
+#include "halvornd/store/MoveRecord.h"
 
 #include <QByteArray>
 #include <QList>
@@ -17,13 +18,22 @@
 // after the move's last look, which takes the moved entry out of every file;
 // one that read the source so saves it with the entry again. What a move
 // wrote is kept here so the entry can be put back byte for byte.
+//
+// With a file to keep them in (keepIn()), the moves are kept there too, with
+// the entry's bytes, from before the destination is written until they are
+// let go: a halvornd killed at any step of a move or of the look after it
+// finds them at its next start and takes them up as moves still owed (the
+// entry is written back into the destination when it is in neither file,
+// else the files are looked at as after any move).
 class RecentMoves
 {
 public:
     struct Move
     {
         quint64 serial = 0;
+        quint64 recordKey = 0; // its key in the file it is kept in (0: none)
         QString id;         // the :ID: the moved entry carries
+        QString title;      // its title, as a notice names it
         QString sourcePath;
         QString destPath;
         QByteArray placed;  // its subtree as written into the destination
@@ -97,6 +107,16 @@ public:
     // still owes); without one a move keeps such an entry beside the file.
     std::atomic<bool> followed{false};
 
+    // Keeps the moves in the file at `path` from now on, and takes up those
+    // a previous run left there (as owed moves, watched from now).
+    void keepIn(const QString &path);
+    // A move of an entry between files about to write its destination: kept
+    // in the file (it is not looked at before add()); false, with `error`
+    // set, when the file cannot be written (the move must not go on).
+    bool begin(const Move &move, QString *error);
+    // The move begun for the entry with this id ended without add() (the
+    // entry is in one of its files).
+    void abandon(const QString &id);
     // Keeps a move; an earlier move of the same entry is forgotten.
     void add(Move move);
     // The moves still looked at now; those past watchMs (from halvornd's
@@ -125,7 +145,15 @@ public:
     static qint64 nowNs();
 
 private:
+    // These moves are let go from the file (under the lock).
+    void letGoLocked(const QList<Move> &moves);
+    // Keeps `move` in the file under a new key (under the lock).
+    bool keepLocked(Move &move, QString *error = nullptr);
+
     mutable std::mutex m_mutex;
     QList<Move> m_moves;
+    QList<Move> m_begun; // moves between the two writes, not looked at yet
     quint64 m_serial = 0;
+    quint64 m_recordKeys = 0;
+    MoveRecord m_record;
 };

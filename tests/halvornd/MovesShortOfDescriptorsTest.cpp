@@ -1,0 +1,238 @@
+// Moves short of descriptors. The real halvornd held to a few free descriptors (its limit lowered while
+// it runs, as another program or the desktop may) when a change comes. A
+// move either ends with the entry in exactly one file, or answers an error
+// naming both files with the entry listed as being in both; a read that fails
+// for want of descriptors answers io_error saying so, never "not found" or a
+// conflict (nothing changed on disk).
+#include "GtdFixture.h"
+#include "GtdMoveSafetyFixture.h"
+
+#include "platform/LateWriteRecord.h"
+#include "support/DescriptorSlots.h"
+
+#include <QFile>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <sys/resource.h>
+
+namespace {
+
+// Sets the soft descriptor limit of a running process; the hard one stays.
+bool setSoftLimit(qint64 pid, long limit)
+{
+    rlimit value{};
+    if (::prlimit(pid_t(pid), RLIMIT_NOFILE, nullptr, &value) != 0)
+        return false;
+    value.rlim_cur = rlim_t(limit);
+    return ::prlimit(pid_t(pid), RLIMIT_NOFILE, &value, nullptr) == 0;
+}
+
+long hardLimit(qint64 pid)
+{
+    rlimit value{};
+    return ::prlimit(pid_t(pid), RLIMIT_NOFILE, nullptr, &value) == 0 ? long(value.rlim_max) : -1;
+}
+
+class MovesShortOfDescriptorsTest : public GtdFixture
+{
+protected:
+    // The reply to `request` sent while the daemon has only `free`
+    // descriptor numbers left; the limit is raised again before returning.
+    QJsonObject askWithFree(const QJsonObject &request, int free)
+    {
+        const qint64 pid = daemon->process().pid();
+        const long hard = hardLimit(pid);
+        // A probe first: the daemon's threads and its index are at rest.
+        EXPECT_TRUE(reply(QStringLiteral("metrics")).value(QStringLiteral("success")).toBool());
+        const long limit = DescriptorSlots::limitLeaving(QStringLiteral("/proc/%1/fd").arg(pid), free);
+        EXPECT_GT(limit, 0);
+        if (limit <= 0 || !setSoftLimit(pid, limit))
+            return {};
+        const QJsonObject answer = daemon->query(request);
+        EXPECT_TRUE(setSoftLimit(pid, hard));
+        return answer;
+    }
+
+    // Copies of the heading line `line` in the tree's org files.
+    int copies(const QByteArray &line) const
+    {
+        int n = 0;
+        for (const QString &f : {QStringLiteral("Inbox.org"), QStringLiteral("Areas/Personal/house.org"),
+                                 QStringLiteral("Projects/trip.org"), QStringLiteral("Archive.org"),
+                                 QStringLiteral("ArchiveDeleted.org")})
+            n += int(read(f).count(line));
+        return n;
+    }
+
+    QList<LateWriteRecord::Entry> listed() const
+    {
+        qint64 offset = 0;
+        return LateWriteRecord::readSince(LateWriteRecord::path(), &offset);
+    }
+};
+
+class MoveRunsShortTest : public GtdMoveFixture
+{
+};
+
+QString describe(const QJsonObject &r)
+{
+    return QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+// A refile of an entry of Inbox.org into a project of house.org with one to
+// sixteen descriptors free, in the small tree and beside a thousand other
+// files: moved (in house.org only), refused with the entry in Inbox.org
+// only, or an error naming both files with the entry listed as in both.
+// Never "not found" or a conflict.
+TEST_F(MovesShortOfDescriptorsTest, ARefileEndsInOneFileOrIsToldAsInBoth)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    // The undefined-behaviour checker's own checks need descriptors the
+    // process is held without.
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+#endif
+    const QByteArray milk = "TODO Buy milk\n";
+    for (const int others : {0, 1000})
+    for (int free = 1; free <= 16; ++free) {
+        SCOPED_TRACE("free " + std::to_string(free) + ", " + std::to_string(others) + " other files");
+        if (daemon) {
+            EXPECT_EQ(daemon->stop(), 0);
+        }
+        daemon.reset();
+        home.reset();
+        home = std::make_unique<TempHome>();
+        writeTree();
+        for (int i = 0; i < others; ++i)
+            ASSERT_TRUE(home->writeFile(QStringLiteral("Documents/GTD/Areas/Personal/f%1.org").arg(i),
+                                        QStringLiteral("* TODO Other %1\n").arg(i).toUtf8()));
+        start({});
+        const QJsonObject r = askWithFree(
+            QJsonObject{{"module", "gtd"},
+                        {"cmd", "refile_task"},
+                        {"params", QJsonObject{{"task_id", "t-milk"}, {"project_id", "p-fence"}}}},
+            free);
+        ASSERT_TRUE(daemon->process().isRunning()) << daemon->log().right(1500).toStdString();
+        const bool moved = r.value(QStringLiteral("success")).toBool();
+        const QString code = r.value(QStringLiteral("code")).toString();
+        const QString message = r.value(QStringLiteral("error")).toString();
+        const int inInbox = int(read(QStringLiteral("Inbox.org")).count(milk));
+        const int inHouse = int(read(QStringLiteral("Areas/Personal/house.org")).count(milk));
+        if (r.isEmpty()) std::cout << daemon->log().right(3000).constData();
+        std::cout << "refile with " << free << " free beside " << others << " files: " << (moved ? "moved" : qPrintable(describe(r))) << "; "
+                  << inInbox << " in Inbox.org, " << inHouse << " in house.org\n";
+        EXPECT_NE(code, QStringLiteral("not_found")) << qPrintable(describe(r));
+        EXPECT_NE(code, QStringLiteral("conflict")) << qPrintable(describe(r));
+        if (moved) {
+            EXPECT_EQ(std::make_pair(inInbox, inHouse), std::make_pair(0, 1));
+        } else if (r.isEmpty()) {
+            // Refused at the door: the connection found no descriptor.
+            EXPECT_EQ(std::make_pair(inInbox, inHouse), std::make_pair(1, 0));
+        } else if (inInbox + inHouse == 2) {
+            EXPECT_TRUE(message.contains(QStringLiteral("Inbox.org")) && message.contains(QStringLiteral("house.org")))
+                << qPrintable(message);
+            bool told = false;
+            for (const LateWriteRecord::Entry &e : listed())
+                told |= e.first.endsWith(QStringLiteral("house.org")) && e.second.endsWith(QStringLiteral("Inbox.org"));
+            EXPECT_TRUE(told) << "the entry in both files is not listed";
+        } else {
+            EXPECT_EQ(std::make_pair(inInbox, inHouse), std::make_pair(1, 0));
+            EXPECT_EQ(code, QStringLiteral("io_error")) << qPrintable(describe(r));
+        }
+    }
+}
+
+// Changes of an existing entry with one or two descriptors free: done, or
+// io_error saying descriptors ran short; nothing on disk changed, so never
+// "not found" or a conflict, and the entry is never lost nor doubled.
+TEST_F(MovesShortOfDescriptorsTest, AChangeShortOfDescriptorsIsAnIoErrorSayingSo)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    // The undefined-behaviour checker's own checks need descriptors the
+    // process is held without.
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+#endif
+    struct Case
+    {
+        const char *name;
+        QString cmd;
+        QJsonObject params;
+    };
+    const QList<Case> cases{
+        {"update", "update", {{"task_id", "t-door"}, {"title", "Fix the door"}}},
+        {"reorder", "reorder", {{"task_id", "t-door"}}},
+        {"refile", "refile_task", {{"task_id", "t-door"}, {"project_id", "p-trip"}}},
+        {"archive", "archive", {{"task_id", "t-door"}}},
+        {"delete", "delete", {{"task_id", "t-door"}}},
+    };
+    start({});
+    for (const Case &c : cases) {
+        for (const int free : {1, 2}) {
+            SCOPED_TRACE(std::string(c.name) + " with " + std::to_string(free) + " free");
+            const QJsonObject r = askWithFree(
+                QJsonObject{{"module", "gtd"}, {"cmd", c.cmd}, {"params", c.params}}, free);
+            std::cout << c.name << " with " << free << " free: " << qPrintable(describe(r)) << "\n";
+            ASSERT_TRUE(daemon->process().isRunning()) << daemon->log().right(1500).toStdString();
+            const int door = copies("Fix door\n") + copies("Fix the door\n");
+            if (r.value(QStringLiteral("success")).toBool()) {
+                // Done: put the tree back for the next case.
+                daemon.reset();
+                home.reset();
+                home = std::make_unique<TempHome>();
+                writeTree();
+                start({});
+                continue;
+            }
+            EXPECT_EQ(door, 1);
+            if (r.isEmpty())
+                continue; // refused at the door: the connection found no descriptor
+            EXPECT_EQ(r.value(QStringLiteral("code")).toString(), QStringLiteral("io_error"));
+            EXPECT_TRUE(r.value(QStringLiteral("error")).toString().contains(QStringLiteral("Too many open files")))
+                << qPrintable(describe(r));
+        }
+    }
+}
+
+// The process runs out of descriptors right after the destination was
+// written: the move can neither check it nor take the copy out again. The
+// answer names both files and the entry, and so does the late-write list,
+// through the descriptor the move held back for it.
+TEST_F(MoveRunsShortTest, AnEntryLeftInBothFilesIsAnsweredAndListedWithItsTitle)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    // The undefined-behaviour checker's own checks need descriptors the
+    // process is held without.
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+#endif
+    qint64 listed = QFileInfo(LateWriteRecord::path()).size();
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    bool lowered = false;
+    changes->writer().afterDestinationWritten = [&] {
+        rlimit none = before;
+        none.rlim_cur = rlim_t(DescriptorSlots::limitLeaving(QStringLiteral("/proc/self/fd"), 0));
+        lowered = ::setrlimit(RLIMIT_NOFILE, &none) == 0;
+    };
+    QString code, message;
+    try {
+        changes->refileTask(Params(QJsonObject{{"task_id", "t-milk"}, {"project_id", "p-fence"}}));
+    } catch (const RequestError &e) {
+        code = e.code();
+        message = e.message();
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    ASSERT_TRUE(lowered);
+    EXPECT_EQ(code, QStringLiteral("io_error")) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("\"Buy milk\" is now in both house.org and Inbox.org"))) << qPrintable(message);
+    EXPECT_EQ(copies(":ID: t-milk\n"), 2);
+    const QList<LateWriteRecord::Entry> told = LateWriteRecord::readSince(LateWriteRecord::path(), &listed);
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_EQ(QFileInfo(told[0].first).fileName(), QStringLiteral("house.org"));
+    EXPECT_EQ(QFileInfo(told[0].second).fileName(), QStringLiteral("Inbox.org"));
+    EXPECT_EQ(told[0].title, QStringLiteral("Buy milk"));
+}

@@ -258,8 +258,10 @@ QByteArray askToTheEnd(const QString &socketPath, const QByteArray &request)
     const timeval bound{std::chrono::duration_cast<std::chrono::seconds>(kShortageBound).count(), 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     QByteArray reply;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0
-        && ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0) {
+        // A connection refused at the door may be closed before the request
+        // is sent (EPIPE), with its reason waiting to be read all the same.
+        (void)::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
         char buffer[65536];
         ssize_t got;
         while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
@@ -424,11 +426,12 @@ TEST(DescriptorShortage, NeitherDaemonAbortsNorSpinsBesideClientsThatNeverRead)
     }
 }
 
-// A daemon held to one or two free descriptors (its limit lowered while it
-// runs, as another program or the desktop may) when a read comes: the read
-// is answered whole or with an error, never with a success that lacks what
-// could not be opened; the daemon lives on and answers the next probe once
-// descriptors are free again. The reads come once no pool thread of the
+// A daemon held to none, one or two free descriptors (its limit lowered
+// while it runs, as another program or the desktop may) when a read comes:
+// the read is answered whole or with an error, never with a success that
+// lacks what could not be opened, and never left without a reply (with none
+// free the connection is refused, and told why); the daemon lives on and
+// answers the next probe once descriptors are free again. The reads come once no pool thread of the
 // daemon can end for idleness (Qt ends one after 30 s without work unless its
 // pool keeps it), so that one that works on a pool must not need a new
 // thread then.
@@ -470,7 +473,7 @@ TEST(DescriptorShortage, AReadWithOneOrTwoDescriptorsLeftIsAnsweredWholeOrFailsA
         const long hard = openFileLimits(pid).second;
 
         for (const TightRead &read : reads.at(k)) {
-            for (const long free : {1L, 2L}) {
+            for (const long free : {0L, 1L, 2L}) {
                 SCOPED_TRACE(std::string(read.what) + " with " + std::to_string(free) + " free");
                 const long limit = DescriptorSlots::limitLeaving(QStringLiteral("/proc/%1/fd").arg(pid), int(free));
                 ASSERT_TRUE(setLimit(pid, limit));
@@ -551,8 +554,9 @@ TEST(DescriptorShortage, AMailReadWithFewDescriptorsLeftMakesNoThreadAndFailsWit
                   << (reply.isEmpty() ? std::string("no reply") : reply.value(QStringLiteral("error")).toString().toStdString())
                   << "; probe " << (probed ? "answered" : "not answered") << "; " << (running ? "running" : "ended") << "\n";
         ASSERT_TRUE(running) << daemon->log().right(1500).toStdString();
-        // No reply: the connection was refused at the door, when something
-        // else of the daemon held the last descriptor for a moment.
+        EXPECT_FALSE(reply.isEmpty()) << "no reply";
+        // Refused at the door when something else of the daemon held the
+        // last descriptor for a moment: an error all the same.
         EXPECT_FALSE(reply.value(QStringLiteral("success")).toBool());
         EXPECT_FALSE(reply.value(QStringLiteral("error")).toString().startsWith(QLatin1String("Account not found")))
             << "the account is in the file, which could not be read";

@@ -214,6 +214,9 @@ UnixSocketServer::Options requestFraming()
     };
     options.oversizeReply = [] { return Dispatcher::failure(QStringLiteral("too_large"), QStringLiteral("Request exceeds 8 MiB")); };
     options.timeoutReply = [] { return Dispatcher::failure(QStringLiteral("timeout"), QStringLiteral("Request timed out")); };
+    options.refusedReply = [] {
+        return Dispatcher::failure(QStringLiteral("unavailable"), QStringLiteral("Out of file descriptors; try again"));
+    };
     options.warn = [](const QString &m) { DaemonLog::warn(QStringLiteral("server"), m); };
     options.stopping = &ShutdownFlag::isRaised;
     return options;

@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QThread>
 #include <QThreadPool>
 
 #include <csignal>
@@ -385,6 +386,22 @@ void serveUntilStopped(GtdStore &store, ConfigStore &config, Dispatcher &dispatc
     configWatcher.stop();
 }
 
+// An arena for each thread of the shared pool, over which the first scan
+// spreads its files, and two more. glibc gives each thread an arena of its
+// own at its first allocation while there are fewer than the limit, and the
+// existing ones in turn after that. The pool's threads are made first and
+// allocate as they start (see KeptThreads), so each has an arena of its own
+// for the scan: with two arenas for every thread, a quarter of the scan's
+// time went to waiting for an arena's lock and the first start took twice as
+// long. The threads made after them (the server's, some eighty) take the
+// arenas in turn, so the arenas that keep freed memory for reuse (the copies
+// a large file's update makes) stay a few, as many as the cores, instead of
+// one per thread.
+void limitMallocArenas()
+{
+    mallopt(M_ARENA_MAX, QThread::idealThreadCount() + 2);
+}
+
 // Everything a stop must do is done: no request runs, the socket is
 // removed, the watchers and the index writer have ended and the index is
 // committed and closed, gtd.json written. The process ends here rather than
@@ -438,7 +455,7 @@ void Daemon::tuneMemory(char *argv[])
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 64 << 20);
-    mallopt(M_ARENA_MAX, 2);
+    limitMallocArenas();
 }
 
 bool Daemon::prepareCacheDir()

@@ -374,6 +374,46 @@ TEST(DescriptorShortage, BothDaemonsAnswerBesideMoreIdleClientsThanTheyHaveDescr
     }
 }
 
+// The connection cap counts what the process holds besides its connections
+// and leaves the rest for the work: the bridge, its limit lowered to what it
+// holds and a hundred more, beside 600 idle clients, keeps open only as many
+// of them as leave each of its 12 workers the 6 descriptors a request may
+// hold (a folder listed, a file read or written), and reads a whole calendar
+// beside them. A cap that left the process's own descriptors out of its
+// count kept as many more idle connections open as the process holds.
+TEST(DescriptorShortage, TheConnectionCapLeavesTheWorkersTheirDescriptorsBesideIdleClients)
+{
+    constexpr int calendarFiles = 200;
+    constexpr long workers = 12;
+    constexpr long perRequest = 6;
+    const ServingDaemon d = servingDaemons().at(1);
+    TempHome home;
+    writeCalendar(home, QStringLiteral("personal"), calendarFiles);
+    const auto daemon = launchSettled(home, d);
+    ASSERT_TRUE(daemon);
+    const qint64 pid = daemon->process().pid();
+    const long hard = openFileLimits(pid).second;
+    const QString fdFolder = QStringLiteral("/proc/%1/fd").arg(pid);
+    const long limit = DescriptorSlots::limitLeaving(fdFolder, 100);
+    ASSERT_TRUE(setLimit(pid, limit));
+    IdleClients idle(daemon->socketPath(), 600);
+    EXPECT_EQ(idle.count(), 600);
+    // A probe behind them: once it is answered, the idle clients before it
+    // in the backlog have been taken (or dropped for newer ones).
+    EXPECT_TRUE(succeeded(UnixSocketResult{true, askToTheEnd(daemon->socketPath(), d.request + '\n')}));
+    const long open = long(QDir(fdFolder).entryList(QDir::Files | QDir::System).size());
+    const QJsonObject read = QJsonDocument::fromJson(askToTheEnd(daemon->socketPath(), calendarRead + '\n')).object();
+    ASSERT_TRUE(setLimit(pid, hard));
+    std::cout << "halvorn-bridge at a limit of " << limit << " beside 600 idle clients: " << open
+              << " descriptors open, " << limit - open << " free; calendar read "
+              << (read.value(QStringLiteral("success")).toBool() ? "whole" : read.value(QStringLiteral("error")).toString().toStdString())
+              << "\n";
+    EXPECT_GE(limit - open, workers * perRequest) << "the idle connections took what the workers need";
+    EXPECT_TRUE(read.value(QStringLiteral("success")).toBool());
+    EXPECT_EQ(read.value(QStringLiteral("data")).toObject().value(QStringLiteral("count")).toInt(), calendarFiles);
+    EXPECT_EQ(daemon->stop(), 0);
+}
+
 // Hundreds of clients that send a request and never read the reply, at a
 // limit of 64: the replies they leave, the work their requests start and the
 // threads that do it must fit beside the connections. Neither daemon may

@@ -239,9 +239,9 @@ class WalkFenceTest : public WalkBoundsTest
 
 using namespace walkbounds;
 
-// Links to /proc (whose folders lead to every process's working folder) and
-// to /sys, and a bind mount of "/" (no link, and it holds the GTD folder
-// again) are not entered: the daemon gets ready, indexes only the GTD tree,
+// Links to /proc (whose folders lead to every process's working folder), to
+// /sys and to /dev, and a bind mount of "/" (no link, and it holds the GTD
+// folder again) are not entered: the daemon gets ready, indexes only the GTD tree,
 // names each in the log, answers, and SIGTERM ends it within 1.5 s.
 TEST_F(WalkFenceTest, PseudoFileSystemsAndTheRootReachedAgainAreNotEntered)
 {
@@ -254,6 +254,8 @@ TEST_F(WalkFenceTest, PseudoFileSystemsAndTheRootReachedAgainAreNotEntered)
     };
     for (const Case &c : {Case{"a link to /proc", Kind::Link, QStringLiteral("/proc")},
                           Case{"a link to /sys", Kind::Link, QStringLiteral("/sys")},
+                          // devtmpfs calls itself tmpfs: known by its device
+                          Case{"a link to /dev", Kind::Link, QStringLiteral("/dev")},
                           Case{"a bind mount of /", Kind::BindMount, QStringLiteral("/")}}) {
         SCOPED_TRACE(c.name);
         freshHome();
@@ -273,7 +275,7 @@ TEST_F(WalkFenceTest, PseudoFileSystemsAndTheRootReachedAgainAreNotEntered)
         EXPECT_TRUE(seen.contains(QStringLiteral("Buy milk")));
         EXPECT_TRUE((seen - fixtureTitles).isEmpty()) << "tasks from outside the GTD folder: "
                                                       << QStringList((seen - fixtureTitles).values()).mid(0, 5).join(QStringLiteral(", ")).toStdString();
-        EXPECT_TRUE(logShows(*daemon, "not following " + QFile::encodeName(entry))) << daemon->log().right(2000).constData();
+        EXPECT_TRUE(logShows(*daemon, "not following " + QFile::encodeName(entry) + ": ")) << daemon->log().right(2000).constData();
         int status = -1;
         const qint64 stopMs = timedStop(*daemon, &status);
         std::cout << c.name << ": stopped in " << stopMs << " ms\n";

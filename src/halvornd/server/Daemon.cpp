@@ -189,7 +189,12 @@ void assignMissingIds(EntryWriter &writer)
 }
 
 // Most requests that wait for the first scan at once (each on a thread of
-// its own, made at start); the next is answered "not_ready" straight away.
+// its own, made at start); the next is answered "not_ready" straight away,
+// which Tarsel's pages take as an error. 64: a burst of 50 clients at start
+// (windows and pages opening together) all wait, where 16 turned most of
+// them away. Each kept thread costs about a megabyte of address space and a
+// descriptor for its wake-up for good; it allocates in the arenas the
+// threads share (see limitMallocArenas), not in one of its own.
 constexpr int maxScanWaiters = 64;
 
 UnixSocketServer::Options requestFraming()

@@ -5,6 +5,8 @@
 // page changes while a load is under way; and while a load replaces the rows
 // the GUI thread does not work in one go for half as long as making those
 // rows once takes, so the window keeps answering.
+#include "HomeFixture.h"
+
 #include "data/GTDCache.h"
 #include "home/HomeContentView.h"
 #include "home/HomeRowsModel.h"
@@ -208,6 +210,57 @@ TEST_F(HomeLargeTree, TheWindowKeepsAnsweringWhileALoadReplacesTheRows)
     const double longest = *std::min_element(stretches.begin(), stretches.end());
     const double buildMs = *std::min_element(makings.begin(), makings.end());
     EXPECT_LT(longest, buildMs / 2) << "the least stretch of " << tries << " tries against the least making";
+}
+
+// Events that come after the page loaded (halvorn-bridge up only after the
+// first load, as at Tarsel's start, and its answer to the page's next ask)
+// replace the calendar section's rows alone: the thousands of rows after it
+// are not made again, and the rows are those a whole making gives.
+TEST_F(HomeLargeTree, EventsThatComeLaterReplaceTheCalendarRowsAlone)
+{
+    // No time window on either list: every active project with its tasks.
+    TaskFilterSettings all = TaskFilterSettings::homeDefault();
+    all.showTodayOnly = false;
+    const QString allJson = QString::fromUtf8(QJsonDocument(all.toJson()).toJson(QJsonDocument::Compact));
+    Defaults::standard().setValue(QStringLiteral("home.taskFilter"), allJson);
+    Defaults::standard().setValue(QStringLiteral("home.projectFilter"), allJson);
+    const QDateTime meeting(QDate::currentDate(), QTime(16, 0));
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".local/share/halvorn/calendars/work/review.ics"),
+                               HomeFixture::icsEvent(QStringLiteral("review"), QStringLiteral("Design review"), meeting,
+                                                     meeting.addSecs(3600))));
+    window->show();
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return model().loadsPublished() >= 1; }));
+    ASSERT_TRUE(model().snapshot().calendarFailed) << "no bridge runs yet";
+    ASSERT_GT(page->rowsModel()->rowCount(), 1000);
+    const auto bridge = DaemonUnderTest::bridge(home);
+    ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
+
+    int resets = 0;
+    QList<int> changedUpTo; // the last row of each insertion or removal
+    HomeRowsModel *rowsModel = page->rowsModel();
+    QObject::connect(rowsModel, &QAbstractItemModel::modelAboutToBeReset, page, [&] { ++resets; });
+    QObject::connect(rowsModel, &QAbstractItemModel::rowsInserted, page,
+                     [&](const QModelIndex &, int, int last) { changedUpTo.append(last); });
+    QObject::connect(rowsModel, &QAbstractItemModel::rowsRemoved, page,
+                     [&](const QModelIndex &, int, int last) { changedUpTo.append(last); });
+    GuiThreadStretch stretch; // printed for the note, not held to a bound
+    model().reloadCalendarEvents(); // what the page's retry asks
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return !model().snapshot().calendarFailed; }));
+    QApplication::processEvents();
+    std::printf("%d rows; longest stretch of the GUI thread while the events came in %.1f ms\n",
+                page->rowsModel()->rowCount(), stretch.longestMs());
+
+    EXPECT_EQ(resets, 0) << "every row was made again";
+    const auto work = std::find_if(rows().cbegin(), rows().cend(), [](const HomeRow &row) {
+        return row.kind == HomeRow::Kind::SectionHeader && row.section == HomeSection::TodayWork;
+    });
+    ASSERT_NE(work, rows().cend());
+    for (const int last : std::as_const(changedUpTo))
+        EXPECT_LT(last, int(work - rows().cbegin())) << "rows after the calendar changed";
+    EXPECT_TRUE(std::any_of(rows().cbegin(), work, [](const HomeRow &row) {
+        return row.kind == HomeRow::Kind::Event && row.event && row.event->title == QStringLiteral("Design review");
+    }));
+    EXPECT_EQ(shown(rows()), shown(HomeRowsModel::build(model())));
 }
 
 TEST_F(HomeLargeTree, RowsFollowTheFilteredListsAndAChangeDuringALoad)

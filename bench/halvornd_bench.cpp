@@ -8,7 +8,7 @@
 // wait for, with the machine's load.
 //
 //   halvornd_bench [--no-daemon | --starts-only] [--by-hand] [--starts K] [--daemon PATH]
-//                  [--emacs | --no-emacs] [N[/F] ...]
+//                  [--emacs | --no-emacs] [--updates H] [N[/F] ...]
 // N defaults to 10000 10000/20 100000 100000/200: N headings in files of
 // about 50 headings each, or in F files (N/F: a few large files, where one
 // file of about 500 headings is edited at 10,000 and at 100,000 headings).
@@ -18,7 +18,9 @@
 // median reported); --daemon runs another halvornd binary (e.g. an older
 // build, for a before/after comparison on the same trees). The daemon gets
 // the environment Tarsel starts it with; --by-hand starts it without the
-// malloc setting Tarsel gives it.
+// malloc setting Tarsel gives it. --updates H updates one file of H headings
+// twelve times over the socket and reports the daemon's memory after each
+// (alone, unless trees are named too).
 #include "GtdTreeGenerator.h"
 
 #include "data/DaemonExchange.h"
@@ -126,6 +128,8 @@ struct Started
     double serving = 0; // ms to the socket answering
     double ready = 0;   // ms to the first model reply: the index and gtd.json written
     bool metricsFile = false;
+    double peakMb = 0;  // the daemon's resident memory at its peak, by then
+    double cpuMs = 0;   // the daemon's processor time, by then
 };
 
 const QByteArray metricsRequest = "{\"module\":\"gtd\",\"cmd\":\"metrics\"}\n";
@@ -162,6 +166,8 @@ Started startDaemon(QProcess &daemon, const StartOptions &options, const QString
         QThread::msleep(1);
     out.ready = ms(t.nsecsElapsed());
     out.metricsFile = QFile::exists(cache + QStringLiteral("/gtd.json"));
+    out.peakMb = memoryMb(daemon.processId(), "VmHWM:");
+    out.cpuMs = double(cpuMs(daemon.processId()));
     return out;
 }
 
@@ -236,18 +242,20 @@ double timeEmacs(const QString &root, int runs)
 
 double printStarts(const char *what, const std::vector<Started> &starts)
 {
-    std::vector<double> serving, ready;
+    std::vector<double> serving, ready, peak, cpu;
     bool metrics = true;
     for (const Started &s : starts) {
         serving.push_back(s.serving);
         ready.push_back(s.ready);
+        peak.push_back(s.peakMb);
+        cpu.push_back(s.cpuMs);
         metrics = metrics && s.metricsFile;
     }
     std::printf("%s to ready, index written: median %8.1f ms (min %.1f, max %.1f over %zu; serving after %.1f ms; "
-                "gtd.json written by then: %s; %s)\n",
+                "processor time %.0f ms; peak memory %.0f MB (max %.0f); gtd.json written by then: %s; %s)\n",
                 what, median(ready), *std::min_element(ready.begin(), ready.end()),
-                *std::max_element(ready.begin(), ready.end()), ready.size(), median(serving), metrics ? "yes" : "no",
-                qPrintable(loadText()));
+                *std::max_element(ready.begin(), ready.end()), ready.size(), median(serving), median(cpu), median(peak),
+                *std::max_element(peak.begin(), peak.end()), metrics ? "yes" : "no", qPrintable(loadText()));
     return median(ready);
 }
 
@@ -502,6 +510,32 @@ void run(int headings, int fileCount, const StartOptions &startOptions)
     summary.push_back(figures);
 }
 
+// Updates of one large file over the socket: the daemon's resident memory
+// after each, which levels off when an update reuses the memory the ones
+// before it freed, and grows with every update when each lands in a malloc
+// arena of its own.
+void runUpdates(int headings, const StartOptions &startOptions)
+{
+    QTemporaryDir dir(QStringLiteral("/tmp/hvbench-XXXXXX"));
+    const QString root = dir.path() + QStringLiteral("/GTD");
+    const QString cache = dir.path() + QStringLiteral("/cache");
+    const auto gen = GtdTreeGenerator::generate(root, headings, 1, 1);
+    std::printf("\n== updates of one file of %d headings (%.1f MB; %s)\n", gen.headings, double(gen.bytes) / 1e6,
+                qPrintable(loadText()));
+    QProcess daemon;
+    startDaemon(daemon, startOptions, root, cache, dir.path() + QStringLiteral("/config.yaml"));
+    const QString socket = cache + QStringLiteral("/halvorn.sock");
+    QString line = QStringLiteral("resident memory: %1 MB at ready").arg(memoryMb(daemon.processId(), "VmRSS:"), 0, 'f', 0);
+    for (int k = 0; k < 12; ++k) {
+        const QByteArray request = "{\"module\":\"gtd\",\"cmd\":\"update\",\"params\":{\"task_id\":\"bench-"
+            + QByteArray::number(k * 997 % gen.headings) + "\",\"title\":\"Changed " + QByteArray::number(k) + "\"}}\n";
+        const bool ok = UnixSocketClient::exchange(socket, request, std::chrono::seconds(60)).reply.contains("\"success\":true");
+        line += QStringLiteral(", %1%2").arg(memoryMb(daemon.processId(), "VmRSS:"), 0, 'f', 0).arg(ok ? "" : " (failed)");
+    }
+    std::printf("%s MB after each of 12 updates; peak %.0f MB\n", qPrintable(line), memoryMb(daemon.processId(), "VmHWM:"));
+    stopDaemon(daemon);
+}
+
 // The figures users wait for, one line each, with the load beside them.
 void printSummary()
 {
@@ -538,6 +572,7 @@ int main(int argc, char *argv[])
     Daemon::tuneMemory(argv); // as in halvornd, so the in-process figures match
     QCoreApplication app(argc, argv);
     QList<QPair<int, int>> sizes; // headings, files (0: about 50 headings a file)
+    QList<int> updates;           // headings of one file updated again and again
     StartOptions options;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -555,9 +590,15 @@ int main(int argc, char *argv[])
             options.emacs = StartOptions::Emacs::None;
         else if (arg == "--daemon" && i + 1 < argc)
             options.binary = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--updates" && i + 1 < argc)
+            updates << QByteArray(argv[++i]).toInt();
         else
             sizes << qMakePair(arg.split('/').first().toInt(), arg.contains('/') ? arg.split('/').last().toInt() : 0);
     }
+    for (const int headings : std::as_const(updates))
+        runUpdates(headings, options);
+    if (sizes.isEmpty() && !updates.isEmpty())
+        return 0;
     if (sizes.isEmpty())
         sizes = {{10000, 0}, {10000, 20}, {100000, 0}, {100000, 200}};
     for (const auto &[headings, files] : sizes)

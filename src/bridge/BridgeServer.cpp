@@ -89,6 +89,10 @@ int BridgeServer::run()
         return BridgeResponse::failure(QStringLiteral("bridge"), QStringLiteral("Invalid JSON: request incomplete"))
             .toJSON();
     };
+    options.refusedReply = [] {
+        return BridgeResponse::failure(QStringLiteral("bridge"), QStringLiteral("Out of file descriptors; try again"))
+            .toJSON();
+    };
     UnixSocketServer server(m_socketPath, [this](const QByteArray &request) { return m_router.handle(request); },
                             options);
     QString error;

@@ -174,9 +174,9 @@ void HomeContentView::rebuild()
     }
     refreshHeader();
     const int scroll = m_list->verticalScrollBar()->value();
-    // The rows a load built in the background, else made here.
-    std::optional<QList<HomeRow>> built = m_model->takeBuiltRows();
-    m_rows->setRows(built ? std::move(*built) : HomeRowsModel::build(*m_model));
+    // The rows a load built in the background, else made here (the
+    // calendar's alone when nothing else changed).
+    m_rows->update(*m_model, m_model->takeBuiltRows());
     m_rowWidgets.clear();
     for (int i = 0; i < m_rows->rowCount(); ++i) {
         const HomeRow &row = m_rows->row(i);

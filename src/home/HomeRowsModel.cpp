@@ -6,6 +6,7 @@
 #include "platform/Dispatch.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 HomeRow rowOfKind(HomeRow::Kind kind, HomeSection section = HomeSection::Calendar)
@@ -47,7 +48,7 @@ HomeRowsModel::HomeRowsModel(QObject *parent)
 
 HomeRowsModel::~HomeRowsModel()
 {
-    runInBackground([old = std::move(m_rows)] {});
+    runInBackground([old = std::move(m_rows), madeOf = std::move(m_madeOf)] {});
 }
 
 int HomeRowsModel::rowCount(const QModelIndex &parent) const
@@ -78,6 +79,75 @@ void HomeRowsModel::setRows(QList<HomeRow> rows)
     std::swap(m_rows, rows);
     endResetModel();
     runInBackground([old = std::move(rows)] {});
+}
+
+void HomeRowsModel::update(const HomeViewModel &model, std::optional<QList<HomeRow>> built)
+{
+    MadeOf now = madeOf(model);
+    const bool calendarOnly = !built && m_madeOf && sameButTheCalendar(*m_madeOf, now);
+    if (!calendarOnly || !replaceCalendar(model))
+        setRows(built ? std::move(*built) : build(model));
+    // The lists the last rows were made of may be the last hold on a load's
+    // thousands of records: let go in the background.
+    runInBackground([old = std::exchange(m_madeOf, std::move(now))] {});
+}
+
+HomeRowsModel::MadeOf HomeRowsModel::madeOf(const HomeViewModel &model)
+{
+    const HomeSnapshot &snapshot = model.snapshot();
+    return MadeOf{snapshot.todayTasks, snapshot.stuckProjects, snapshot.activeProjects, snapshot.gtdInboxFailed,
+                  model.pageState()};
+}
+
+bool HomeRowsModel::sameButTheCalendar(const MadeOf &before, const MadeOf &now)
+{
+    // The lists are told apart by their shared data: a load brings new ones,
+    // and any change to one detaches it. Either is a change here.
+    const auto same = [](const auto &a, const auto &b) { return a.isSharedWith(b) || (a.isEmpty() && b.isEmpty()); };
+    const HomePageState &a = before.state;
+    const HomePageState &b = now.state;
+    const auto calendar = static_cast<size_t>(HomeSection::Calendar);
+    bool otherFoldsSame = true;
+    for (size_t i = 0; i < a.collapsed.size(); ++i)
+        otherFoldsSame = otherFoldsSame && (i == calendar || a.collapsed[i] == b.collapsed[i]);
+    return same(before.todayTasks, now.todayTasks) && same(before.stuckProjects, now.stuckProjects)
+        && same(before.activeProjects, now.activeProjects) && before.gtdInboxFailed == now.gtdInboxFailed
+        && otherFoldsSame && a.taskFilter == b.taskFilter && a.projectFilter == b.projectFilter
+        && a.expandedProjects == b.expandedProjects && a.isLoading == b.isLoading && a.hasLoaded == b.hasLoaded
+        && a.today == b.today;
+}
+
+bool HomeRowsModel::replaceCalendar(const HomeViewModel &model)
+{
+    // The calendar section follows the inbox row and its divider and ends
+    // where the work section's header begins.
+    constexpr int first = 2;
+    const auto work = std::find_if(m_rows.cbegin(), m_rows.cend(), [](const HomeRow &row) {
+        return row.kind == HomeRow::Kind::SectionHeader && row.section == HomeSection::TodayWork;
+    });
+    if (m_rows.size() < first || m_rows.at(0).kind != HomeRow::Kind::Inbox || work == m_rows.cend())
+        return false;
+    const int end = int(work - m_rows.cbegin());
+    QList<HomeRow> calendar;
+    appendCalendar(calendar, model.snapshot(), model.pageState());
+    const int count = int(calendar.size());
+    const int common = std::min(end - first, count);
+    for (int i = 0; i < common; ++i)
+        m_rows[first + i] = std::move(calendar[i]);
+    if (common > 0)
+        Q_EMIT dataChanged(index(first), index(first + common - 1));
+    if (end - first > count) {
+        beginRemoveRows({}, first + count, end - 1);
+        m_rows.remove(first + count, end - first - count);
+        endRemoveRows();
+    } else if (count > end - first) {
+        beginInsertRows({}, end, first + count - 1);
+        m_rows.insert(end, count - (end - first), HomeRow());
+        for (int i = common; i < count; ++i)
+            m_rows[first + i] = std::move(calendar[i]);
+        endInsertRows();
+    }
+    return true;
 }
 
 QList<HomeRow> HomeRowsModel::build(const HomeViewModel &model)

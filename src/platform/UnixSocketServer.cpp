@@ -440,8 +440,10 @@ bool UnixSocketServer::acceptOne(std::vector<Incoming> &incoming)
             m_reserveFd = -1;
         }
         const int refused = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (refused >= 0)
+        if (refused >= 0) {
+            refuse(refused);
             ::close(refused);
+        }
         m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         const auto now = Clock::now();
         if (now - m_lastShortageWarning > std::chrono::seconds(60)) {
@@ -468,6 +470,18 @@ bool UnixSocketServer::acceptOne(std::vector<Incoming> &incoming)
         c.complete = m_options.completion();
     incoming.push_back(std::move(c));
     return true;
+}
+
+void UnixSocketServer::refuse(int fd) const
+{
+    if (!m_options.refusedReply)
+        return;
+    // A short line fits the socket's empty buffer: sent at once or not at
+    // all, never waited for. The client reads it before it sees the close.
+    QByteArray reply = m_options.refusedReply();
+    if (!reply.endsWith('\n'))
+        reply.append('\n');
+    (void)::send(fd, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 bool UnixSocketServer::readSome(Incoming &c)

@@ -46,6 +46,10 @@ struct UnixSocketServerOptions
     // Sent when a request exceeds the cap / a time limit; empty: just close.
     std::function<QByteArray()> oversizeReply;
     std::function<QByteArray()> timeoutReply;
+    // Sent to a connection refused because every descriptor is taken (the
+    // reply line goes out before the request is read), so that its client
+    // hears why; empty: just close.
+    std::function<QByteArray()> refusedReply;
     // Receives warnings (refused peers); by default they go to the system log.
     std::function<void(const QString &message)> warn;
     // The folder holding the socket must be ours; group and other access
@@ -210,6 +214,8 @@ private:
     // nothing yet, or took none of their reply); else any, as poll() cannot
     // take more descriptors than the limit.
     void shedConnections(std::vector<Incoming> &incoming, std::vector<Outgoing> &outgoing, size_t count, bool idleOnly);
+    // Tells a connection refused for want of descriptors why (refusedReply).
+    void refuse(int fd) const;
     // Reads what has arrived; false when the connection left the reader
     // (handed to a worker, refused or closed).
     bool readSome(Incoming &connection);

@@ -10,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <limits>
 
 namespace {
@@ -234,4 +236,60 @@ TEST(RouterTest, AChangeRepeatedWithItsRequestIdIsMadeOnce)
     const QByteArray made = send(create + R"(,"request_id":"k-1-d"})");
     EXPECT_TRUE(QJsonDocument::fromJson(made).object().value("success").toBool()) << made.constData();
     EXPECT_EQ(events(), 4);
+}
+
+// Each change of a reminder sent again with its request id is answered with
+// the first reply and not made again, even after another change of the same
+// reminder came between: a created reminder is not made twice, an update or a
+// completion does not undo what came after it, a deletion answers as the
+// first did instead of "not found".
+TEST(RouterTest, AReminderChangeRepeatedWithItsRequestIdIsMadeOnce)
+{
+    TempHome home;
+    ASSERT_TRUE(QDir().mkpath(home.filePath(".local/share/halvorn/reminders/Inbox")));
+    const Router router;
+    const auto send = [&router](const QByteArray &request) { return router.handle(request); };
+    const auto data = [](const QByteArray &reply) { return QJsonDocument::fromJson(reply).object().value("data").toObject(); };
+    const auto all = [&] {
+        return data(send(R"({"module":"reminders","cmd":"list","params":{"include_completed":true}})"))
+            .value("reminders")
+            .toArray();
+    };
+    const QByteArray create = R"({"module":"reminders","cmd":"create","params":{"title":"Call Ann"},"request_id":"r-1"})";
+    const QByteArray made = send(create);
+    const QString id = data(made).value("id").toString();
+    ASSERT_FALSE(id.isEmpty()) << made.constData();
+    const QByteArray withId = "\"id\":\"" + id.toUtf8() + '"';
+    const auto reminder = [&] { return data(send(R"({"module":"reminders","cmd":"get","params":{)" + withId + "}}")); };
+
+    struct Case
+    {
+        const char *what;
+        QByteArray change;  // sent with its request id, then again
+        QByteArray between; // another change of the same reminder, without an id
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"create", create, R"({"module":"reminders","cmd":"update","params":{)" + withId + R"(,"title":"Call Bo"}})",
+         [&] { EXPECT_EQ(all().size(), 1); }},
+        {"update", R"({"module":"reminders","cmd":"update","params":{)" + withId + R"(,"title":"Call Cy"},"request_id":"r-2"})",
+         R"({"module":"reminders","cmd":"update","params":{)" + withId + R"(,"title":"Call Di"}})",
+         [&] { EXPECT_EQ(reminder().value("title").toString(), "Call Di"); }},
+        {"complete", R"({"module":"reminders","cmd":"complete","params":{)" + withId + R"(},"request_id":"r-3"})",
+         R"({"module":"reminders","cmd":"update","params":{)" + withId + R"(,"completed":false}})",
+         [&] { EXPECT_FALSE(reminder().value("is_completed").toBool(true)); }},
+        {"delete", R"({"module":"reminders","cmd":"delete","params":{)" + withId + R"(},"request_id":"r-4"})", QByteArray(),
+         [&] { EXPECT_TRUE(all().isEmpty()); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray first = c.change == create ? made : send(c.change);
+        EXPECT_TRUE(QJsonDocument::fromJson(first).object().value("success").toBool()) << first.constData();
+        if (!c.between.isEmpty()) {
+            const QByteArray between = send(c.between);
+            EXPECT_TRUE(QJsonDocument::fromJson(between).object().value("success").toBool()) << between.constData();
+        }
+        EXPECT_EQ(send(c.change), first);
+        c.check();
+    }
 }

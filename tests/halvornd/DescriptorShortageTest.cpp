@@ -258,8 +258,10 @@ QByteArray askToTheEnd(const QString &socketPath, const QByteArray &request)
     const timeval bound{std::chrono::duration_cast<std::chrono::seconds>(kShortageBound).count(), 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
     QByteArray reply;
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0
-        && ::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) == request.size()) {
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0) {
+        // A connection refused at the door may be closed before the request
+        // is sent (EPIPE), with its reason waiting to be read all the same.
+        (void)::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL);
         char buffer[65536];
         ssize_t got;
         while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0)
@@ -372,6 +374,46 @@ TEST(DescriptorShortage, BothDaemonsAnswerBesideMoreIdleClientsThanTheyHaveDescr
     }
 }
 
+// The connection cap counts what the process holds besides its connections
+// and leaves the rest for the work: the bridge, its limit lowered to what it
+// holds and a hundred more, beside 600 idle clients, keeps open only as many
+// of them as leave each of its 12 workers the 6 descriptors a request may
+// hold (a folder listed, a file read or written), and reads a whole calendar
+// beside them. A cap that left the process's own descriptors out of its
+// count kept as many more idle connections open as the process holds.
+TEST(DescriptorShortage, TheConnectionCapLeavesTheWorkersTheirDescriptorsBesideIdleClients)
+{
+    constexpr int calendarFiles = 200;
+    constexpr long workers = 12;
+    constexpr long perRequest = 6;
+    const ServingDaemon d = servingDaemons().at(1);
+    TempHome home;
+    writeCalendar(home, QStringLiteral("personal"), calendarFiles);
+    const auto daemon = launchSettled(home, d);
+    ASSERT_TRUE(daemon);
+    const qint64 pid = daemon->process().pid();
+    const long hard = openFileLimits(pid).second;
+    const QString fdFolder = QStringLiteral("/proc/%1/fd").arg(pid);
+    const long limit = DescriptorSlots::limitLeaving(fdFolder, 100);
+    ASSERT_TRUE(setLimit(pid, limit));
+    IdleClients idle(daemon->socketPath(), 600);
+    EXPECT_EQ(idle.count(), 600);
+    // A probe behind them: once it is answered, the idle clients before it
+    // in the backlog have been taken (or dropped for newer ones).
+    EXPECT_TRUE(succeeded(UnixSocketResult{true, askToTheEnd(daemon->socketPath(), d.request + '\n')}));
+    const long open = long(QDir(fdFolder).entryList(QDir::Files | QDir::System).size());
+    const QJsonObject read = QJsonDocument::fromJson(askToTheEnd(daemon->socketPath(), calendarRead + '\n')).object();
+    ASSERT_TRUE(setLimit(pid, hard));
+    std::cout << "halvorn-bridge at a limit of " << limit << " beside 600 idle clients: " << open
+              << " descriptors open, " << limit - open << " free; calendar read "
+              << (read.value(QStringLiteral("success")).toBool() ? "whole" : read.value(QStringLiteral("error")).toString().toStdString())
+              << "\n";
+    EXPECT_GE(limit - open, workers * perRequest) << "the idle connections took what the workers need";
+    EXPECT_TRUE(read.value(QStringLiteral("success")).toBool());
+    EXPECT_EQ(read.value(QStringLiteral("data")).toObject().value(QStringLiteral("count")).toInt(), calendarFiles);
+    EXPECT_EQ(daemon->stop(), 0);
+}
+
 // Hundreds of clients that send a request and never read the reply, at a
 // limit of 64: the replies they leave, the work their requests start and the
 // threads that do it must fit beside the connections. Neither daemon may
@@ -424,11 +466,12 @@ TEST(DescriptorShortage, NeitherDaemonAbortsNorSpinsBesideClientsThatNeverRead)
     }
 }
 
-// A daemon held to one or two free descriptors (its limit lowered while it
-// runs, as another program or the desktop may) when a read comes: the read
-// is answered whole or with an error, never with a success that lacks what
-// could not be opened; the daemon lives on and answers the next probe once
-// descriptors are free again. The reads come once no pool thread of the
+// A daemon held to none, one or two free descriptors (its limit lowered
+// while it runs, as another program or the desktop may) when a read comes:
+// the read is answered whole or with an error, never with a success that
+// lacks what could not be opened, and never left without a reply (with none
+// free the connection is refused, and told why); the daemon lives on and
+// answers the next probe once descriptors are free again. The reads come once no pool thread of the
 // daemon can end for idleness (Qt ends one after 30 s without work unless its
 // pool keeps it), so that one that works on a pool must not need a new
 // thread then.
@@ -470,7 +513,7 @@ TEST(DescriptorShortage, AReadWithOneOrTwoDescriptorsLeftIsAnsweredWholeOrFailsA
         const long hard = openFileLimits(pid).second;
 
         for (const TightRead &read : reads.at(k)) {
-            for (const long free : {1L, 2L}) {
+            for (const long free : {0L, 1L, 2L}) {
                 SCOPED_TRACE(std::string(read.what) + " with " + std::to_string(free) + " free");
                 const long limit = DescriptorSlots::limitLeaving(QStringLiteral("/proc/%1/fd").arg(pid), int(free));
                 ASSERT_TRUE(setLimit(pid, limit));
@@ -551,8 +594,9 @@ TEST(DescriptorShortage, AMailReadWithFewDescriptorsLeftMakesNoThreadAndFailsWit
                   << (reply.isEmpty() ? std::string("no reply") : reply.value(QStringLiteral("error")).toString().toStdString())
                   << "; probe " << (probed ? "answered" : "not answered") << "; " << (running ? "running" : "ended") << "\n";
         ASSERT_TRUE(running) << daemon->log().right(1500).toStdString();
-        // No reply: the connection was refused at the door, when something
-        // else of the daemon held the last descriptor for a moment.
+        EXPECT_FALSE(reply.isEmpty()) << "no reply";
+        // Refused at the door when something else of the daemon held the
+        // last descriptor for a moment: an error all the same.
         EXPECT_FALSE(reply.value(QStringLiteral("success")).toBool());
         EXPECT_FALSE(reply.value(QStringLiteral("error")).toString().startsWith(QLatin1String("Account not found")))
             << "the account is in the file, which could not be read";

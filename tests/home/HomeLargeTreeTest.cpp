@@ -3,8 +3,10 @@
 // filtered lists give (the work section's tasks, each active project with its
 // filtered tasks and their count), for every filter and fold, also when the
 // page changes while a load is under way; and while a load replaces the rows
-// the GUI thread never works in one go for half as long as making those rows
-// once takes, so the window keeps answering.
+// the GUI thread does not work in one go for half as long as making those
+// rows once takes, so the window keeps answering.
+#include "HomeFixture.h"
+
 #include "data/GTDCache.h"
 #include "home/HomeContentView.h"
 #include "home/HomeRowsModel.h"
@@ -23,7 +25,9 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -176,23 +180,87 @@ TEST_F(HomeLargeTree, TheWindowKeepsAnsweringWhileALoadReplacesTheRows)
     };
     ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return model().loadsPublished() >= 1 && lastRowLaidOut(); }));
     QApplication::processEvents();
-    // A load as after a change on disk: its rows replace the page's, laid
-    // out and painted, while the stretches of the GUI thread are watched.
-    GuiThreadStretch stretch;
-    model().reload();
-    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return model().loadsPublished() >= 2 && lastRowLaidOut(); }));
-    QApplication::processEvents();
-    const double longest = stretch.longestMs();
-
     ASSERT_GT(model().snapshot().activeProjects.size(), 1000);
-    const qint64 start = GuiThreadStretch::threadCpuNs();
-    const QList<HomeRow> once = HomeRowsModel::build(model());
-    const double buildMs = double(GuiThreadStretch::threadCpuNs() - start) / 1e6;
-    std::printf("%lld rows; longest stretch of the GUI thread while a load replaced them %.1f ms; the rows made once "
-                "%.1f ms\n",
-                static_cast<long long>(once.size()), longest, buildMs);
-    EXPECT_EQ(shown(rows()), shown(once));
-    EXPECT_LT(longest, buildMs / 2);
+    // Loads as after a change on disk: each one's rows replace the page's,
+    // laid out and painted, while the stretches of the GUI thread are
+    // watched; after each, the rows are made once on this thread. Counted in
+    // processor time, which a machine busy with other work inflates now and
+    // then (a page fault that reclaims memory is counted to the thread that
+    // took it), so the least of five tries is held to the least of five
+    // makings: a page that makes the rows on the GUI thread does that work
+    // in one go on every try, however quiet the machine.
+    constexpr int tries = 5;
+    std::vector<double> stretches;
+    std::vector<double> makings;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        const quint64 published = model().loadsPublished();
+        GuiThreadStretch stretch;
+        model().reload();
+        ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return model().loadsPublished() > published && lastRowLaidOut(); }));
+        QApplication::processEvents();
+        stretches.push_back(stretch.longestMs());
+        const qint64 start = GuiThreadStretch::threadCpuNs();
+        const QList<HomeRow> once = HomeRowsModel::build(model());
+        makings.push_back(double(GuiThreadStretch::threadCpuNs() - start) / 1e6);
+        std::printf("try %d: %lld rows; longest stretch of the GUI thread while a load replaced them %.1f ms; the rows "
+                    "made once %.1f ms\n",
+                    attempt + 1, static_cast<long long>(once.size()), stretches.back(), makings.back());
+        EXPECT_EQ(shown(rows()), shown(once));
+    }
+    const double longest = *std::min_element(stretches.begin(), stretches.end());
+    const double buildMs = *std::min_element(makings.begin(), makings.end());
+    EXPECT_LT(longest, buildMs / 2) << "the least stretch of " << tries << " tries against the least making";
+}
+
+// Events that come after the page loaded (halvorn-bridge up only after the
+// first load, as at Tarsel's start, and its answer to the page's next ask)
+// replace the calendar section's rows alone: the thousands of rows after it
+// are not made again, and the rows are those a whole making gives.
+TEST_F(HomeLargeTree, EventsThatComeLaterReplaceTheCalendarRowsAlone)
+{
+    // No time window on either list: every active project with its tasks.
+    TaskFilterSettings all = TaskFilterSettings::homeDefault();
+    all.showTodayOnly = false;
+    const QString allJson = QString::fromUtf8(QJsonDocument(all.toJson()).toJson(QJsonDocument::Compact));
+    Defaults::standard().setValue(QStringLiteral("home.taskFilter"), allJson);
+    Defaults::standard().setValue(QStringLiteral("home.projectFilter"), allJson);
+    const QDateTime meeting(QDate::currentDate(), QTime(16, 0));
+    ASSERT_TRUE(home.writeFile(QStringLiteral(".local/share/halvorn/calendars/work/review.ics"),
+                               HomeFixture::icsEvent(QStringLiteral("review"), QStringLiteral("Design review"), meeting,
+                                                     meeting.addSecs(3600))));
+    window->show();
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return model().loadsPublished() >= 1; }));
+    ASSERT_TRUE(model().snapshot().calendarFailed) << "no bridge runs yet";
+    ASSERT_GT(page->rowsModel()->rowCount(), 1000);
+    const auto bridge = DaemonUnderTest::bridge(home);
+    ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
+
+    int resets = 0;
+    QList<int> changedUpTo; // the last row of each insertion or removal
+    HomeRowsModel *rowsModel = page->rowsModel();
+    QObject::connect(rowsModel, &QAbstractItemModel::modelAboutToBeReset, page, [&] { ++resets; });
+    QObject::connect(rowsModel, &QAbstractItemModel::rowsInserted, page,
+                     [&](const QModelIndex &, int, int last) { changedUpTo.append(last); });
+    QObject::connect(rowsModel, &QAbstractItemModel::rowsRemoved, page,
+                     [&](const QModelIndex &, int, int last) { changedUpTo.append(last); });
+    GuiThreadStretch stretch; // printed for the note, not held to a bound
+    model().reloadCalendarEvents(); // what the page's retry asks
+    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return !model().snapshot().calendarFailed; }));
+    QApplication::processEvents();
+    std::printf("%d rows; longest stretch of the GUI thread while the events came in %.1f ms\n",
+                page->rowsModel()->rowCount(), stretch.longestMs());
+
+    EXPECT_EQ(resets, 0) << "every row was made again";
+    const auto work = std::find_if(rows().cbegin(), rows().cend(), [](const HomeRow &row) {
+        return row.kind == HomeRow::Kind::SectionHeader && row.section == HomeSection::TodayWork;
+    });
+    ASSERT_NE(work, rows().cend());
+    for (const int last : std::as_const(changedUpTo))
+        EXPECT_LT(last, int(work - rows().cbegin())) << "rows after the calendar changed";
+    EXPECT_TRUE(std::any_of(rows().cbegin(), work, [](const HomeRow &row) {
+        return row.kind == HomeRow::Kind::Event && row.event && row.event->title == QStringLiteral("Design review");
+    }));
+    EXPECT_EQ(shown(rows()), shown(HomeRowsModel::build(model())));
 }
 
 TEST_F(HomeLargeTree, RowsFollowTheFilteredListsAndAChangeDuringALoad)

@@ -6,7 +6,6 @@
 // descriptors are free again it answers as before. The connection cap keeps
 // a server below its limit in every other test: here the test itself takes
 // every descriptor the process may still open.
-#include "platform/DescriptorLimit.h"
 #include "platform/UnixSocketAddress.h"
 #include "platform/UnixSocketClient.h"
 #include "platform/UnixSocketServer.h"
@@ -18,6 +17,7 @@
 
 #include <cerrno>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
 #include <mutex>
@@ -42,6 +42,21 @@ double processCpuSeconds()
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
+// The descriptors this process holds, counted here rather than by the
+// server's own count, which a fault of its own would then hide; -1 when they
+// cannot be counted.
+long openDescriptors()
+{
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    long open = 0;
+    while (const dirent *entry = ::readdir(dir))
+        open += entry->d_name[0] != '.';
+    ::closedir(dir);
+    return open - 1; // the listing's own
+}
+
 // Every descriptor the process may still open, taken as copies of one
 // /dev/null under a soft limit lowered for the purpose (so that there are
 // few of them); release() gives them back and restores the limit.
@@ -61,7 +76,7 @@ public:
     {
         if (!m_restore)
             return false;
-        const long open = DescriptorLimit::openNow(long(m_saved.rlim_cur));
+        const long open = openDescriptors();
         if (open < 0)
             return false;
         rlimit lowered = m_saved;

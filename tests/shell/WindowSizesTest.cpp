@@ -9,7 +9,6 @@
 #include "shell/AppCoordinator.h"
 #include "shell/AppDelegate.h"
 #include "shell/TarselWindow.h"
-#include "shell/WindowSpec.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 #include "universal/UniversalWindow.h"
@@ -18,11 +17,13 @@
 #include <QAbstractScrollArea>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
@@ -145,10 +146,12 @@ protected:
 
 using namespace WindowSizesTest;
 
-// Every window, with each settings tab and each mode of the universal
-// window, shows its content whole at its default size and at its minimum:
-// the content has the room its layout needs, nothing that scrolls down also
-// scrolls (or is cut) sideways, and no line of text is cut without a tooltip.
+// Every window opens at its default size and keeps its least size, written
+// here as numbers (what the windows are meant to be, not what the code that
+// sizes them says), and, with each settings tab and each mode of the
+// universal window, shows its content whole at both: the content has the
+// room its layout needs, nothing that scrolls down also scrolls (or is cut)
+// sideways, and no line of text is cut without a tooltip.
 TEST_F(WindowSizes, EveryWindowShowsItsContentWholeAtItsDefaultAndLeastSize)
 {
     struct Case
@@ -156,21 +159,25 @@ TEST_F(WindowSizes, EveryWindowShowsItsContentWholeAtItsDefaultAndLeastSize)
         const char *name;
         void (AppDelegate::*open)();
         TarselWindow *(AppDelegate::*window)() const;
-        QSize defaultSize;
+        QSize defaultSize; // none: a window of fixed size, sized to its content
+        QSize leastSize;
     };
     const Case cases[] = {
-        {"welcome", &AppDelegate::openWelcomeWindow, &AppDelegate::welcomeWindow, WindowSpec::welcome().contentSize},
-        {"inbox", &AppDelegate::openInboxWindow, &AppDelegate::mainWindow, WindowSpec::inbox().contentSize},
-        {"capture", &AppDelegate::openCaptureWindow, &AppDelegate::captureWindow, WindowSpec::capture().contentSize},
-        {"universal", &AppDelegate::openUniversalWindow, &AppDelegate::universalWindow,
-         WindowSpec::universal().contentSize},
-        {"projects", &AppDelegate::openProjectsWindow, &AppDelegate::projectsWindow, WindowSpec::projects().contentSize},
-        {"tasks", &AppDelegate::openTasksWindow, &AppDelegate::tasksWindow, WindowSpec::tasks().contentSize},
-        {"focus", &AppDelegate::openFocusWindow, &AppDelegate::tasksWindow, WindowSpec::focus().contentSize},
-        {"settings", &AppDelegate::openSettings, &AppDelegate::settingsWindow, WindowSpec::settings().contentSize},
-        {"onboarding", &AppDelegate::openOnboardingWindow, &AppDelegate::onboardingWindow, {}},
-        {"setup assistant", &AppDelegate::openSetupAssistant, &AppDelegate::onboardingWindow, {}},
-        {"main", &AppDelegate::openMainWindow, &AppDelegate::mainWindow, WindowSpec::main().contentSize},
+        // Settled exceptions: a least size its content raises (with the
+        // fonts and style the tests run with), from 500x400, 600x400 and
+        // 600x450; the welcome window then opens 588 high.
+        {"welcome", &AppDelegate::openWelcomeWindow, &AppDelegate::welcomeWindow, {650, 550}, {600, 588}},
+        {"inbox", &AppDelegate::openInboxWindow, &AppDelegate::mainWindow, {520, 720}, {380, 500}},
+        // The one window whose least size is its default.
+        {"capture", &AppDelegate::openCaptureWindow, &AppDelegate::captureWindow, {760, 520}, {760, 520}},
+        {"universal", &AppDelegate::openUniversalWindow, &AppDelegate::universalWindow, {900, 650}, {800, 600}},
+        {"projects", &AppDelegate::openProjectsWindow, &AppDelegate::projectsWindow, {900, 600}, {600, 439}},
+        {"tasks", &AppDelegate::openTasksWindow, &AppDelegate::tasksWindow, {1000, 650}, {800, 500}},
+        {"focus", &AppDelegate::openFocusWindow, &AppDelegate::tasksWindow, {1000, 650}, {800, 500}},
+        {"settings", &AppDelegate::openSettings, &AppDelegate::settingsWindow, {700, 550}, {627, 469}},
+        {"onboarding", &AppDelegate::openOnboardingWindow, &AppDelegate::onboardingWindow, {}, {}},
+        {"setup assistant", &AppDelegate::openSetupAssistant, &AppDelegate::onboardingWindow, {}, {}},
+        {"main", &AppDelegate::openMainWindow, &AppDelegate::mainWindow, {1000, 700}, {800, 500}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +187,18 @@ TEST_F(WindowSizes, EveryWindowShowsItsContentWholeAtItsDefaultAndLeastSize)
         if (auto *welcome = window->findChild<WelcomeView *>())
             welcome->skipSplash();
         ASSERT_TRUE(QTest::qWaitFor([window] { return !keepsItselfOnScreen(window); }, 10000));
+        std::printf("%s: opened at %s, least %s\n", c.name, qPrintable(text(window->size())),
+                    qPrintable(text(window->minimumSize())));
+        if (c.defaultSize.isValid()) {
+            EXPECT_EQ(window->minimumSize(), c.leastSize) << "least " << text(window->minimumSize()).toStdString();
+            // Opened at its default, where the screen has room for it (a
+            // window larger than the screen is made to fit it).
+            const QSize room = window->screen()->availableGeometry().size();
+            if (c.defaultSize.width() <= room.width() && c.defaultSize.height() <= room.height()) {
+                EXPECT_EQ(window->size(), c.defaultSize.expandedTo(c.leastSize))
+                    << "opened at " << text(window->size()).toStdString();
+            }
+        }
         // A window of fixed size has one size: the one it opened at.
         const QSize opened = c.defaultSize.isValid() ? c.defaultSize : window->size();
         for (const Part &part : partsOf(window)) {

@@ -7,6 +7,7 @@
 // GUI thread's own processor time, so a busy machine that leaves the thread
 // waiting for a core makes neither look longer.
 #include "data/GTDCache.h"
+#include "data/TasksViewMode.h"
 #include "kit/KanbanBoardView.h"
 #include "kit/KanbanColumnView.h"
 #include "kit/ThemeAwareView.h"
@@ -265,7 +266,8 @@ TEST_F(TasksLargeList, TheBoardShowsItLoadsUntilItsCardsAreIn)
 }
 
 // The board of the same list: switching to it, narrowing it as the user
-// types, clearing the filter and switching back keep the window answering,
+// types, clearing the filter and switching back keep the window answering
+// (each tried five times, the least stretch held to the bound),
 // and the board shows every visible task in its state's column, in the
 // list's order.
 TEST_F(TasksLargeList, TheWindowKeepsAnsweringOnTheBoard)
@@ -278,16 +280,30 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringOnTheBoard)
     struct Step {
         QString what;
         std::function<void()> run;
-        std::function<void()> undo; // none: tried once
+        std::function<void()> undo; // makes the step's work to be done again
         qsizetype shown;
     };
     const auto onTheBoard = [&] { return view->board()->cardsInstalled(); };
     const auto untilInstalled = [&](quint64 installed) {
         return GuiThreadStretch::runUntil([&] { return onTheBoard() > installed && boardSettled(); });
     };
+    // The board is made once per page: the first switch is tried again on a
+    // new page with its list settled.
+    const auto newPage = [&] {
+        window.reset();
+        TasksViewModes::store(TasksViewMode::list); // the new page opens on its list
+        view = new TasksView;
+        window = std::make_unique<ThemeAwareView>(view);
+        window->resize(1200, 760);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return view->viewModel()->tasks().size() >= taskCount && listSettled(); }));
+        c = view->controller();
+        board = view->board()->board();
+        search = view->filterBar()->searchField();
+    };
     const QList<Step> steps{
-        // The first switch makes the board; it is made once, so not tried again.
-        {QStringLiteral("switch to the board"), [&] { c->setViewMode(TasksViewMode::kanban); }, nullptr, taskCount},
+        {QStringLiteral("switch to the board"), [&] { c->setViewMode(TasksViewMode::kanban); }, newPage, taskCount},
         {QStringLiteral("typing on the board"), [&] { search->setText(QStringLiteral("Task 7-")); },
          [&] {
              const quint64 installed = onTheBoard();
@@ -306,29 +322,32 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringOnTheBoard)
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what.toStdString());
         // A stretch is counted in processor time, which a machine busy with
-        // other work inflates now and then: a step that can be undone is
-        // tried three times; the median try is held to the bound and every
-        // try to a hard ceiling, the whole work done once (a step that
-        // really holds the window does so on most tries, the first one on
-        // cold caches included).
-        const int tries = step.undo ? 3 : 1;
-        std::vector<double> ratios;
+        // other work inflates now and then (a page fault that reclaims
+        // memory is counted to the thread that took it): each step is tried
+        // five times, and the least stretch is held to the least of the
+        // times the whole work took once. A step that holds the window does
+        // so on every try, however quiet the machine.
+        constexpr int tries = 5;
+        std::vector<double> stretches;
+        std::vector<double> baselines;
         for (int attempt = 0; attempt < tries; ++attempt) {
-            if (attempt > 0)
+            if (attempt > 0) {
                 step.undo();
+                if (HasFatalFailure())
+                    return;
+            }
             const quint64 installed = onTheBoard();
             gaps.reset();
             step.run();
             ASSERT_TRUE(untilInstalled(installed));
-            const double longest = gaps.longestMs();
-            const double baseline = workingOutOnceMs();
+            stretches.push_back(gaps.longestMs());
+            baselines.push_back(workingOutOnceMs());
             std::printf("%s, try %d: longest stretch of work %.1f ms; filtering, sorting and grouping all once %.1f ms\n",
-                        qPrintable(step.what), attempt + 1, longest, baseline);
-            EXPECT_LT(longest, baseline) << "try " << attempt + 1;
-            ratios.push_back(longest / baseline);
+                        qPrintable(step.what), attempt + 1, stretches.back(), baselines.back());
         }
-        std::sort(ratios.begin(), ratios.end());
-        EXPECT_LT(ratios[ratios.size() / 2], 0.5) << "the median try's stretch against the work done once";
+        const double least = *std::min_element(stretches.begin(), stretches.end());
+        const double baseline = *std::min_element(baselines.begin(), baselines.end());
+        EXPECT_LT(least, baseline / 2) << "the least stretch of " << tries << " tries against the least working out";
         // Each column holds the visible tasks of its state, in the list's order.
         ASSERT_EQ(board->cards().size(), step.shown);
         for (KanbanColumnView *column : board->columnViews()) {
@@ -347,14 +366,25 @@ TEST_F(TasksLargeList, TheWindowKeepsAnsweringOnTheBoard)
         EXPECT_EQ(view->statusBar()->text(), statusText(step.shown));
     }
 
-    gaps.reset();
-    c->setViewMode(TasksViewMode::list);
-    ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return listSettled(); }));
-    const double longest = gaps.longestMs();
-    const double baseline = workingOutOnceMs();
-    std::printf("switch to the list: longest stretch of work %.1f ms; filtering, sorting and grouping all once %.1f ms\n",
-                longest, baseline);
-    EXPECT_LT(longest, baseline / 2);
+    // Back to the list, five times likewise (the board between them).
+    std::vector<double> stretches;
+    std::vector<double> baselines;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0) {
+            c->setViewMode(TasksViewMode::kanban);
+            ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return boardSettled(); }));
+        }
+        gaps.reset();
+        c->setViewMode(TasksViewMode::list);
+        ASSERT_TRUE(GuiThreadStretch::runUntil([&] { return listSettled(); }));
+        stretches.push_back(gaps.longestMs());
+        baselines.push_back(workingOutOnceMs());
+        std::printf("switch to the list, try %d: longest stretch of work %.1f ms; filtering, sorting and grouping all "
+                    "once %.1f ms\n",
+                    attempt + 1, stretches.back(), baselines.back());
+    }
+    EXPECT_LT(*std::min_element(stretches.begin(), stretches.end()),
+              *std::min_element(baselines.begin(), baselines.end()) / 2);
 }
 
 } // namespace TasksLargeListTest

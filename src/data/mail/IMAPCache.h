@@ -24,9 +24,11 @@ inline const QString imapCacheRefreshed = QStringLiteral("imapCacheRefreshed");
 // one caller at a time runs (a second caller returns at once). The lock
 // guards every field and is never held during a request.
 //
-// A refresh whose account request fails keeps the last content; an account
-// whose mailbox request fails keeps its last mailboxes. Only a refresh that
-// stored something announces it with imapCacheRefreshed.
+// A refresh stores what it fetched, also when a request failed: a failed
+// account list leaves no accounts, an account whose mailbox list failed no
+// mailboxes (readers refresh again on an empty list). Every refresh that
+// was not cancelled stores its content and announces it with
+// imapCacheRefreshed; a cancelled one stores and announces nothing.
 class IMAPCache
 {
 public:

@@ -29,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QThread>
 #include <QThreadPool>
 
 #include <csignal>
@@ -188,7 +189,12 @@ void assignMissingIds(EntryWriter &writer)
 }
 
 // Most requests that wait for the first scan at once (each on a thread of
-// its own, made at start); the next is answered "not_ready" straight away.
+// its own, made at start); the next is answered "not_ready" straight away,
+// which Tarsel's pages take as an error. 64: a burst of 50 clients at start
+// (windows and pages opening together) all wait, where 16 turned most of
+// them away. Each kept thread costs about a megabyte of address space and a
+// descriptor for its wake-up for good; it allocates in the arenas the
+// threads share (see limitMallocArenas), not in one of its own.
 constexpr int maxScanWaiters = 64;
 
 UnixSocketServer::Options requestFraming()
@@ -214,6 +220,9 @@ UnixSocketServer::Options requestFraming()
     };
     options.oversizeReply = [] { return Dispatcher::failure(QStringLiteral("too_large"), QStringLiteral("Request exceeds 8 MiB")); };
     options.timeoutReply = [] { return Dispatcher::failure(QStringLiteral("timeout"), QStringLiteral("Request timed out")); };
+    options.refusedReply = [] {
+        return Dispatcher::failure(QStringLiteral("unavailable"), QStringLiteral("Out of file descriptors; try again"));
+    };
     options.warn = [](const QString &m) { DaemonLog::warn(QStringLiteral("server"), m); };
     options.stopping = &ShutdownFlag::isRaised;
     return options;
@@ -382,6 +391,22 @@ void serveUntilStopped(GtdStore &store, ConfigStore &config, Dispatcher &dispatc
     configWatcher.stop();
 }
 
+// An arena for each thread of the shared pool, over which the first scan
+// spreads its files, and two more. glibc gives each thread an arena of its
+// own at its first allocation while there are fewer than the limit, and the
+// existing ones in turn after that. The pool's threads are made first and
+// allocate as they start (see KeptThreads), so each has an arena of its own
+// for the scan: with two arenas for every thread, a quarter of the scan's
+// time went to waiting for an arena's lock and the first start took twice as
+// long. The threads made after them (the server's, some eighty) take the
+// arenas in turn, so the arenas that keep freed memory for reuse (the copies
+// a large file's update makes) stay a few, as many as the cores, instead of
+// one per thread.
+void limitMallocArenas()
+{
+    mallopt(M_ARENA_MAX, QThread::idealThreadCount() + 2);
+}
+
 // Everything a stop must do is done: no request runs, the socket is
 // removed, the watchers and the index writer have ended and the index is
 // committed and closed, gtd.json written. The process ends here rather than
@@ -435,7 +460,7 @@ void Daemon::tuneMemory(char *argv[])
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
     mallopt(M_TOP_PAD, 64 << 20);
-    mallopt(M_ARENA_MAX, 2);
+    limitMallocArenas();
 }
 
 bool Daemon::prepareCacheDir() const

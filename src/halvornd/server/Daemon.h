@@ -39,11 +39,11 @@ public:
     // page, one mprotect() each, and the scan's threads then queue on the
     // kernel's lock of the address space (about 30,000 calls at 100,000
     // headings). The reserve is address space; only touched pages count.
-    // Two arenas, not one per thread: each arena keeps its freed memory for
-    // itself, and every request runs on whichever thread of the pool is
-    // free, so with an arena per thread the copies of a large file an update
-    // makes land in a different arena each time, each faulting in (and then
-    // keeping) fresh memory of its own.
+    // A few arenas, not one per thread (see limitMallocArenas): each arena
+    // keeps its freed memory for itself, and every request runs on whichever
+    // thread of the pool is free, so with an arena per thread the copies of
+    // a large file an update makes land in a different arena each time, each
+    // faulting in (and then keeping) fresh memory of its own.
     static void tuneMemory(char *argv[]);
 
 private:

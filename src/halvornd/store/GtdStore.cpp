@@ -527,11 +527,11 @@ void GtdStore::sweepLocked()
         if (onChanged)
             onChanged(changed, false);
     }
-    if (listed > 0)
-        DaemonLog::debug(QStringLiteral("store"), QStringLiteral("sweep listed %1 of %2 folders in %3 ms")
-                                                      .arg(listed)
-                                                      .arg(folders)
-                                                      .arg(took.elapsed()));
+    // Every sweep, also one that listed nothing: the log shows they go on.
+    DaemonLog::debug(QStringLiteral("store"), QStringLiteral("sweep listed %1 of %2 folders in %3 ms")
+                                                  .arg(listed)
+                                                  .arg(folders)
+                                                  .arg(took.elapsed()));
 }
 
 void GtdStore::fileWritten(const QString &path, const QByteArray &bytes, const OrgFileFingerprint &fingerprint,

@@ -18,6 +18,11 @@
 
 namespace {
 
+// Far longer than noticing a change takes on a loaded machine (a settling
+// pause of a tenth of a second): the limit only ends a case whose change
+// was never noticed.
+constexpr int kNoticeLimitMs = 60000;
+
 class ConfigWatcherTest : public ::testing::Test
 {
 protected:
@@ -81,7 +86,7 @@ protected:
     // Writes a new marker by rename and waits for the call that saw it; the
     // calls are made in order on the watcher's thread, so any call caused
     // before it has been made by then. The count at that call, or -1.
-    int passMarker(int limit = 5000)
+    int passMarker(int limit = kNoticeLimitMs)
     {
         const int number = ++markers;
         replace(markerText(number));
@@ -113,8 +118,15 @@ TEST_F(ConfigWatcherTest, RenameAndBurstsAreNoticedOnce)
 {
     home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), "version: 1\n");
     ConfigWatcher watcher(path(), [this] { called(); });
+    // Declared after the watcher, so gone before it: however the case ends,
+    // a held call is let go before the watcher's thread is joined.
+    struct LetGo
+    {
+        std::atomic<bool> &holding;
+        ~LetGo() { holding = false; }
+    } letGo{holding};
     ASSERT_TRUE(watcher.start(true));
-    ASSERT_GE(waitFor(1, 5000), 0); // the call right after start
+    ASSERT_GE(waitFor(1, kNoticeLimitMs), 0); // the call right after start
     // A replace by rename is noticed, and is the second call: the start made
     // one only.
     ASSERT_EQ(passMarker(), 2);
@@ -139,7 +151,7 @@ TEST_F(ConfigWatcherTest, RenameAndBurstsAreNoticedOnce)
         if (ended.at(i) - began.at(i - 1) >= ConfigWatcher::settle.count())
             ++heldUp;
     }
-    EXPECT_GE(waitFor(before + 1, 5000), 0);
+    EXPECT_GE(waitFor(before + 1, kNoticeLimitMs), 0);
     // Every call the burst caused comes before the marker's.
     const int markerAt = passMarker();
     ASSERT_GT(markerAt, 0);
@@ -161,7 +173,7 @@ TEST_F(ConfigWatcherTest, RenameAndBurstsAreNoticedOnce)
     holding = false;
     QElapsedTimer read;
     read.start();
-    while (watcher.eventReads() == reads && read.elapsed() < 5000)
+    while (watcher.eventReads() == reads && read.elapsed() < kNoticeLimitMs)
         QThread::msleep(1);
     ASSERT_GT(watcher.eventReads(), reads);
     EXPECT_EQ(passMarker(), afterBurst + 2);
@@ -173,9 +185,9 @@ TEST_F(ConfigWatcherTest, SweepAloneNoticesAChangeAndAFolderMadeLater)
 {
     ConfigWatcher watcher(path(), [this] { ++calls; });
     ASSERT_TRUE(watcher.start(false));
-    ASSERT_GE(waitFor(1, 1000), 0);
+    ASSERT_GE(waitFor(1, kNoticeLimitMs), 0);
     home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), "version: 1\n");
-    EXPECT_GE(waitFor(2, 3000), 0);
+    EXPECT_GE(waitFor(2, kNoticeLimitMs), 0);
     watcher.stop();
 
     // With inotify, a folder that appears after start is watched from the next sweep on.
@@ -186,12 +198,12 @@ TEST_F(ConfigWatcherTest, SweepAloneNoticesAChangeAndAFolderMadeLater)
     ASSERT_TRUE(second.start(true));
     QElapsedTimer timer;
     timer.start();
-    while (seen.load() < 1 && timer.elapsed() < 1000)
+    while (seen.load() < 1 && timer.elapsed() < kNoticeLimitMs)
         QThread::msleep(10);
     ASSERT_EQ(seen.load(), 1);
     other.writeFile(QStringLiteral("conf/config.yaml"), "version: 1\n");
     timer.restart();
-    while (seen.load() < 2 && timer.elapsed() < 3000)
+    while (seen.load() < 2 && timer.elapsed() < kNoticeLimitMs)
         QThread::msleep(10);
     EXPECT_EQ(seen.load(), 2);
 }

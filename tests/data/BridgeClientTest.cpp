@@ -68,11 +68,12 @@ TEST_F(BridgeClientTest, LargeReplyIsJoined)
 TEST_F(BridgeClientTest, SilentBridgeEndsAtTheTimeLimit)
 {
     daemon.holdReplies(true); // answered only after the client gave up
-    BridgeClient::setTimeout(std::chrono::milliseconds(250));
-    const auto reply = BridgeClient::query(QStringLiteral("bridge"), QStringLiteral("ping"));
-    BridgeClient::setTimeout(std::chrono::seconds(75));
+    HalvornRequest ping{QStringLiteral("bridge"), QStringLiteral("ping"), std::nullopt};
+    ping.timeLimit = std::chrono::milliseconds(250);
+    const auto reply = BridgeClient::query(ping);
     daemon.holdReplies(false);
     EXPECT_FALSE(reply);
+    EXPECT_EQ(BridgeClient::timeout(), std::chrono::seconds(75));
 }
 
 } // namespace

@@ -20,7 +20,7 @@
 #include "clarify/CreateCalendarEventSheet.h"
 #include "clarify/UniversalTaskEditSheet.h"
 #include "data/GTDChangeInfo.h"
-#include "data/GTDOps.h"
+#include "data/GTDReads.h"
 #include "kit/CollapsibleCard.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
@@ -321,8 +321,8 @@ void AreaDashboard::loadMoveTargets()
     m_loadingMoveTargets = true;
     QPointer<AreaDashboard> self(this);
     runInBackground([self] {
-        const QList<AreaOption> areas = GTDOps::shared().listAreas(false);
-        const QList<ProjectOption> projects = GTDOps::shared().listProjects(false);
+        const QList<AreaOption> areas = GTDReads::listAreas(false);
+        const QList<ProjectOption> projects = GTDReads::listProjects(false);
         runOnMain(self, [self, areas, projects] {
             if (!self)
                 return;

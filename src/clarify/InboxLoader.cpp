@@ -1,6 +1,6 @@
 #include "clarify/InboxLoader.h"
 
-#include "data/GTDOps.h"
+#include "data/GTDReads.h"
 #include "data/HalvornClient.h"
 #include "data/ReplyShapes.h"
 #include "data/sections/GTDRootLocator.h"
@@ -14,8 +14,8 @@
 InboxLoader::Result InboxLoader::load()
 {
     Result result;
-    result.areas = GTDOps::shared().listAreas(false);
-    result.projects = GTDOps::shared().listProjects(false);
+    result.areas = GTDReads::listAreas(false);
+    result.projects = GTDReads::listProjects(false);
     result.tasks = loadInboxTasks();
     return result;
 }

@@ -33,18 +33,18 @@ void BridgeClient::setTimeout(std::chrono::milliseconds timeout)
     g_bridgeTimeoutMs.store(timeout.count());
 }
 
-std::optional<QByteArray> BridgeClient::sendToSocket(const QByteArray &request)
-{
-    return DaemonExchange::send(socketPath(), request, timeout(),
-                                {QStringLiteral("[BridgeClient] "), QStringLiteral("Failed to connect: ")});
-}
-
 std::optional<QJsonObject> BridgeClient::query(const QString &module, const QString &cmd,
                                                const std::optional<QJsonObject> &params)
 {
+    return query(HalvornRequest{module, cmd, params});
+}
+
+std::optional<QJsonObject> BridgeClient::query(const HalvornRequest &request)
+{
     // Inside a write scope the request carries its id, by which the bridge
     // makes a change sent again after a time-out only once.
-    const auto reply = sendToSocket(HalvornRequest{module, cmd, params}.toHalvornJson());
+    const auto reply = DaemonExchange::send(socketPath(), request.toHalvornJson(), request.timeLimit.value_or(timeout()),
+                                            {QStringLiteral("[BridgeClient] "), QStringLiteral("Failed to connect: ")});
     if (!reply)
         return std::nullopt;
     auto object = SocketReplyText::object(*reply);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/HalvornRequest.h"
+
 #include <QJsonObject>
 #include <QString>
 
@@ -8,18 +10,20 @@
 
 // The client of halvorn-bridge's socket ~/.cache/halvorn/halvorn-bridge.sock:
 // the same one-request-per-connection exchange as HalvornClient, bounded by
-// its own time limit (75 s unless changed), handing back the whole reply
-// object so callers read "success", "data" and "error" themselves.
+// the request's own time limit or else the client's usual one (75 s; a
+// ClientTimeLimitScope may change it while it lives), handing back the whole
+// reply object so callers read "success", "data" and "error" themselves.
 class BridgeClient
 {
 public:
     static QString socketPath();
     static std::chrono::milliseconds timeout();
-    static void setTimeout(std::chrono::milliseconds timeout);
 
     static std::optional<QJsonObject> query(const QString &module, const QString &cmd,
                                             const std::optional<QJsonObject> &params = std::nullopt);
+    static std::optional<QJsonObject> query(const HalvornRequest &request);
 
 private:
-    static std::optional<QByteArray> sendToSocket(const QByteArray &request);
+    friend class ClientTimeLimitScope;
+    static void setTimeout(std::chrono::milliseconds timeout);
 };

@@ -1,13 +1,10 @@
 #include "data/GTDOps.h"
 
-#include "data/CachedHalvornClient.h"
 #include "data/GTDCache.h"
 #include "data/HalvornActionScope.h"
 #include "data/HalvornClient.h"
 #include "data/InfoLog.h"
-#include "data/ReplyShapes.h"
 #include "data/SafeDateParser.h"
-#include "data/SharedTaskItems.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 
@@ -476,62 +473,6 @@ bool GTDOps::setProjectEvergreen(const QString &projectId, bool evergreen)
     log(tag("setProjectEvergreen success: ") + projectId + QStringLiteral(" = ") + boolText(evergreen));
     notifyChange(GTDChangeInfo{GTDChangeType::projectUpdated, std::nullopt, projectId, std::nullopt});
     return true;
-}
-
-QList<TaskItem> GTDOps::listTasks(bool)
-{
-    // Always current: the shared list asks halvornd which files changed.
-    return SharedTaskItems::load().value_or(QList<TaskItem>());
-}
-
-QList<ProjectOption> GTDOps::listProjects(bool forceRefresh)
-{
-    QList<ProjectOption> options;
-    const auto rows = CachedHalvornClient::projectSummaries(forceRefresh);
-    if (!rows)
-        return options;
-    for (const QJsonValue &row : *rows)
-        options.append(ProjectOption::fromJson(row.toObject()));
-    return options;
-}
-
-QList<AreaOption> GTDOps::listAreas(bool forceRefresh)
-{
-    QList<AreaOption> options;
-    const auto rows = CachedHalvornClient::configAreas(forceRefresh);
-    if (!rows)
-        return options;
-    for (const QJsonValue &row : *rows)
-        options.append(AreaOption::fromJson(row.toObject()));
-    return options;
-}
-
-QList<TaskItem> GTDOps::getProjectTasks(const QString &projectId, bool forceRefresh)
-{
-    QList<TaskItem> items;
-    for (const TaskItem &task : listTasks(forceRefresh)) {
-        if (task.projectId == projectId && task.state != QLatin1String("PROJECT"))
-            items.append(task);
-    }
-    return items;
-}
-
-QList<TaskItem> GTDOps::getInboxTasks(bool forceRefresh)
-{
-    // halvornd's own inbox list; when it yields nothing, the task list
-    // filtered to the inbox file.
-    QList<TaskItem> items;
-    const auto data = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("inbox_tasks"));
-    if (data && ReplyShapes::isListOfObjects(*data)) {
-        for (const QJsonValue &row : data->toArray())
-            items.append(TaskItem::fromJson(row.toObject()));
-        return items;
-    }
-    for (const TaskItem &task : listTasks(forceRefresh)) {
-        if (task.file.endsWith(QLatin1String("/GTD/Inbox.org")))
-            items.append(task);
-    }
-    return items;
 }
 
 namespace {

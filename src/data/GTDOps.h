@@ -1,13 +1,9 @@
 #pragma once
 
-#include "data/AreaOption.h"
 #include "data/GTDChangeInfo.h"
-#include "data/ProjectOption.h"
-#include "data/TaskItem.h"
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -22,7 +18,8 @@
 // path by which writes announce themselves. Called outside a form's or a bulk
 // action's HalvornWriteScope, each task and project write is one action on its
 // item (HalvornActionScope): tried again after a time-out, it repeats its
-// request ids and halvornd does not make it twice.
+// request ids and halvornd does not make it twice. The lists these writes
+// change are read through GTDReads.
 class GTDOps
 {
 public:
@@ -104,13 +101,6 @@ public:
     // when halvornd refused, did not answer or gave no object. When halvornd
     // refused, its reason goes to *reason (left empty otherwise).
     std::optional<QJsonObject> createProjectFromChecklist(const QJsonObject &params, QString *reason = nullptr);
-
-    // The shared task list (SharedTaskItems), current whatever the flag.
-    QList<TaskItem> listTasks(bool forceRefresh = false);
-    QList<ProjectOption> listProjects(bool forceRefresh = false);
-    QList<AreaOption> listAreas(bool forceRefresh = false);
-    QList<TaskItem> getProjectTasks(const QString &projectId, bool forceRefresh = false);
-    QList<TaskItem> getInboxTasks(bool forceRefresh = false);
 
     // Opens an org file at a line in the user's terminal editor, through the
     // opener the application installs at start-up (the data layer cannot

@@ -35,20 +35,20 @@ void HalvornClient::setTimeout(std::chrono::milliseconds timeout)
     g_halvornTimeoutMs.store(timeout.count());
 }
 
-std::optional<QByteArray> HalvornClient::sendToSocket(const QByteArray &request)
+std::optional<QByteArray> HalvornClient::sendToSocket(const HalvornRequest &request)
 {
-    return DaemonExchange::send(socketPath(), request, timeout(),
+    return DaemonExchange::send(socketPath(), request.toHalvornJson(), request.timeLimit.value_or(timeout()),
                                 {QStringLiteral("[HalvornClient] "), QStringLiteral("Failed to connect to socket: ")});
 }
 
 std::optional<QByteArray> HalvornClient::exchange(const HalvornRequest &request)
 {
-    return sendToSocket(request.toHalvornJson());
+    return sendToSocket(request);
 }
 
 std::optional<QJsonObject> HalvornClient::exchangeObject(const HalvornRequest &request)
 {
-    const auto reply = sendToSocket(request.toHalvornJson());
+    const auto reply = sendToSocket(request);
     if (!reply)
         return std::nullopt;
     return SocketReplyText::object(*reply);

@@ -14,15 +14,16 @@
 
 // The client of halvornd's socket ~/.cache/halvorn/halvorn.sock. Every call
 // is synchronous and opens its own connection: one compact JSON line out, the
-// reply read to end of stream. Each exchange is bounded by a time limit
-// (30 s unless changed), so a daemon that accepts and never answers counts as
-// a failed request instead of freezing the waiting thread.
+// reply read to end of stream. Each exchange is bounded by a time limit, the
+// request's own (HalvornRequest::timeLimit) or else the client's usual one
+// (30 s; a ClientTimeLimitScope may change it while it lives), so a daemon
+// that accepts and never answers counts as a failed request instead of
+// freezing the waiting thread.
 class HalvornClient
 {
 public:
     static QString socketPath();
     static std::chrono::milliseconds timeout();
-    static void setTimeout(std::chrono::milliseconds timeout);
 
     // The reply's "data" when "success" is true; nothing otherwise, also
     // when a successful reply carries no "data".
@@ -67,13 +68,16 @@ public:
     static HalvornOutcome typed(const HalvornRequest &request);
 
 private:
+    friend class ClientTimeLimitScope;
+    static void setTimeout(std::chrono::milliseconds timeout);
+
     // A typed write as one action on its item (HalvornActionScope): tried
     // again after a time-out it repeats its request id; `unanswered` tells
     // that halvornd may still carry it out.
     static HalvornOutcome typedAction(const QString &action, const QString &item, const HalvornRequest &request);
     // One exchange; nothing on a transport failure (logged) or a reply that
     // is not valid UTF-8.
-    static std::optional<QByteArray> sendToSocket(const QByteArray &request);
+    static std::optional<QByteArray> sendToSocket(const HalvornRequest &request);
     // The reply object of a request, or nothing when it did not arrive or
     // was not a JSON object.
     static std::optional<QJsonObject> exchangeObject(const HalvornRequest &request);

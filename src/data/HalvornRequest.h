@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <optional>
 
 // One request to halvornd or halvorn-bridge: module, command and, only when
@@ -17,6 +18,9 @@ struct HalvornRequest {
     QString module;
     QString cmd;
     std::optional<QJsonObject> params;
+    // This request's own time limit; the client's usual one when not given.
+    // Not part of what is sent.
+    std::optional<std::chrono::milliseconds> timeLimit = std::nullopt;
 
     // One compact JSON object, without the line feed that ends it on the wire.
     QByteArray toJson() const;

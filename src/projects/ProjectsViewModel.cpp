@@ -4,6 +4,7 @@
 #include "data/CachedHalvornClient.h"
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
+#include "data/GTDReads.h"
 #include "data/HalvornActionScope.h"
 #include "data/HalvornClient.h"
 #include "data/ProjectListReader.h"
@@ -153,7 +154,7 @@ void ProjectsViewModel::loadProjects()
     runInBackground([self, generation] {
         diagnostic(QStringLiteral("[ProjectsView] Loading from daemon..."));
         // The three reads go to halvornd at once.
-        auto areasReply = std::async(std::launch::async, [] { return GTDOps::shared().listAreas(false); });
+        auto areasReply = std::async(std::launch::async, [] { return GTDReads::listAreas(false); });
         auto titlesReply = std::async(std::launch::async, [] { return fetchTaskTitles(); });
         std::optional<QList<ProjectItem>> fetched = fetchProjects();
         QList<AreaOption> areas = areasReply.get();

@@ -16,6 +16,7 @@
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
 #include "references/LinkToTaskSheet.h"
+#include "references/ReferenceContextMenu.h"
 #include "references/ReferenceDropCreator.h"
 #include "references/ReferenceDropReader.h"
 #include "references/ReferenceDropZone.h"
@@ -51,12 +52,6 @@ const char *refsSectionKey(GTDReferenceStatus section)
     case GTDReferenceStatus::archived: return ReferencesView::archivedExpandedKey;
     }
     return ReferencesView::inboxExpandedKey;
-}
-
-QIcon refsMenuIcon(const QString &symbol, const QWidget *widget)
-{
-    const Theme &theme = ThemeAwareView::themeFor(widget);
-    return QIcon(SymbolIcon::pixmap(symbol, theme.text(), 16, widget ? widget->devicePixelRatioF() : 1.0));
 }
 } // namespace
 
@@ -137,8 +132,8 @@ void ReferencesView::buildSearchBar(QVBoxLayout *layout)
     // field gives up width first, so the screen fits a default-sized window.
     m_search->setMinimumWidth(header ? 280 : 180);
     m_search->setMaximumWidth(480);
-    m_search->addAction(refsMenuIcon(QStringLiteral("magnifyingglass"), this), QLineEdit::LeadingPosition);
-    m_clearSearch = m_search->addAction(refsMenuIcon(QStringLiteral("xmark.circle.fill"), this),
+    m_search->addAction(ReferenceContextMenu::menuIcon(QStringLiteral("magnifyingglass"), this), QLineEdit::LeadingPosition);
+    m_clearSearch = m_search->addAction(ReferenceContextMenu::menuIcon(QStringLiteral("xmark.circle.fill"), this),
                                         QLineEdit::TrailingPosition);
     m_clearSearch->setObjectName(QStringLiteral("referencesClearSearch"));
     m_clearSearch->setToolTip(L::References::clearSearch());
@@ -154,7 +149,7 @@ void ReferencesView::buildSearchBar(QVBoxLayout *layout)
     m_typeMenu->setAccessibleName(L::References::typeMenu());
     m_typeMenu->addItem(L::References::all(), QVariant());
     for (const GTDReferenceType type : ReferenceTypeStyle::allTypes())
-        m_typeMenu->addItem(refsMenuIcon(ReferenceTypeStyle::menuSymbol(type), this), ReferenceTypeStyle::menuTitle(type),
+        m_typeMenu->addItem(ReferenceContextMenu::menuIcon(ReferenceTypeStyle::menuSymbol(type), this), ReferenceTypeStyle::menuTitle(type),
                             int(type));
     connect(m_typeMenu, &QComboBox::currentIndexChanged, this, [this] { refreshContent(); });
     bar->addWidget(m_typeMenu);
@@ -492,75 +487,15 @@ void ReferencesView::confirmDelete(const GTDReferenceModel &reference)
 
 QMenu *ReferencesView::contextMenuFor(const GTDReferenceModel &reference, QWidget *parent)
 {
-    auto *menu = new QMenu(parent);
-    menu->setObjectName(QStringLiteral("referenceContextMenu"));
-    auto add = [this](QMenu *into, const QString &name, const QString &label, const QString &symbol,
-                      std::function<void()> action) {
-        QAction *entry = into->addAction(refsMenuIcon(symbol, this), UserText::forControl(label));
-        entry->setObjectName(name);
-        connect(entry, &QAction::triggered, this, std::move(action));
-        return entry;
-    };
-    menu->addSection(L::References::linkTo());
-    QMenu *areaMenu = menu->addMenu(refsMenuIcon(QStringLiteral("folder"), this), L::References::area());
-    areaMenu->setObjectName(QStringLiteral("referenceAreaMenu"));
-    for (const GTDAreaModel &area : m_snapshot.areas) {
-        add(areaMenu, QStringLiteral("linkArea:") + area.id, area.name, area.icon,
-            [this, reference, id = area.id] { updateLinks(reference, ReferenceLinkEdit::withArea(reference, id)); });
-    }
-    QMenu *projectMenu = menu->addMenu(refsMenuIcon(QStringLiteral("doc.text"), this), L::References::project());
-    projectMenu->setObjectName(QStringLiteral("referenceProjectMenu"));
-    for (const GTDProjectModel &project : m_snapshot.projects) {
-        add(projectMenu, QStringLiteral("linkProject:") + project.id, OrgInlineText::shown(project.displayTitle()), QStringLiteral("doc.text"),
-            [this, reference, id = project.id] {
-                updateLinks(reference, ReferenceLinkEdit::withProject(reference, id));
-            });
-    }
-    add(menu, QStringLiteral("linkTask"), L::References::task(), QStringLiteral("checkmark.circle"),
-        [this, reference] { presentLinkToTask(reference); });
-
-    if (reference.hasLinks()) {
-        menu->addSection(L::References::currentLinks());
-        if (!reference.links.areaId.isEmpty()) {
-            for (const GTDAreaModel &area : m_snapshot.areas) {
-                if (area.id != reference.links.areaId)
-                    continue;
-                add(menu, QStringLiteral("unlinkArea"), L::References::unlinkFromArea(area.name),
-                    QStringLiteral("folder"),
-                    [this, reference] { updateLinks(reference, ReferenceLinkEdit::withArea(reference, QString())); });
-                break;
-            }
-        }
-        if (!reference.links.projectId.isEmpty()) {
-            add(menu, QStringLiteral("unlinkProject"), L::References::unlinkFromProject(), QStringLiteral("doc.text"),
-                [this, reference] { updateLinks(reference, ReferenceLinkEdit::withProject(reference, QString())); });
-        }
-        if (!reference.links.taskIds.isEmpty()) {
-            add(menu, QStringLiteral("unlinkTasks"), L::References::unlinkFromTasks(reference.links.taskIds.size()),
-                QStringLiteral("xmark.circle"),
-                [this, reference] { updateLinks(reference, ReferenceLinkEdit::withoutTasks(reference)); });
-        }
-    }
-    menu->addSeparator();
-    if (reference.status == GTDReferenceStatus::inbox) {
-        add(menu, QStringLiteral("fileReference"), L::References::file(), QStringLiteral("folder"), [this, reference] {
-            const QString refId = reference.refId;
-            runAction([refId] { return HalvornClient::updateReference(refId); });
-        });
-    }
-    add(menu, QStringLiteral("openReference"), L::References::open(), QStringLiteral("arrow.up.forward.square"),
-        [this, reference] { openReference(reference, true); });
-    menu->addSeparator();
-    if (reference.status != GTDReferenceStatus::archived) {
-        add(menu, QStringLiteral("archiveReference"), L::References::archive(), QStringLiteral("archivebox"),
-            [this, reference] {
-                const QString refId = reference.refId;
-                runAction([refId] { return HalvornClient::archiveReference(refId); });
-            });
-    }
-    add(menu, QStringLiteral("deleteReference"), L::References::delete_(), QStringLiteral("trash"),
-        [this, reference] { confirmDelete(reference); });
-    return menu;
+    const QString refId = reference.refId;
+    ReferenceContextMenu::Actions actions;
+    actions.updateLinks = [this, reference](const GTDReferenceLinks &links) { updateLinks(reference, links); };
+    actions.linkToTask = [this, reference] { presentLinkToTask(reference); };
+    actions.file = [this, refId] { runAction([refId] { return HalvornClient::updateReference(refId); }); };
+    actions.open = [this, reference] { openReference(reference, true); };
+    actions.archive = [this, refId] { runAction([refId] { return HalvornClient::archiveReference(refId); }); };
+    actions.remove = [this, reference] { confirmDelete(reference); };
+    return ReferenceContextMenu::build(reference, m_snapshot, actions, this, parent);
 }
 
 void ReferencesView::presentLinkToTask(const GTDReferenceModel &reference)

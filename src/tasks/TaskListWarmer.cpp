@@ -1,7 +1,7 @@
 #include "tasks/TaskListWarmer.h"
 
 #include "data/GTDChangeInfo.h"
-#include "data/GTDOps.h"
+#include "data/GTDReads.h"
 #include "data/inboxsources/ReminderListSetting.h"
 #include "platform/Dispatch.h"
 #include "platform/NotificationCenter.h"
@@ -46,7 +46,7 @@ void TaskListWarmer::warm()
     // Nobody waits for these lists yet: they are worked out at a low
     // priority, behind the window and the loads a user waits for.
     runInBackgroundLowPriority([self] {
-        const QList<TaskItem> tasks = GTDOps::shared().listTasks(false);
+        const QList<TaskItem> tasks = GTDReads::listTasks(false);
         const QList<ProjectOption> projects = ProjectOption::ofTasks(tasks);
         TaskFilterState filter;
         filter.enabledReminderLists = ReminderListSetting::enabledLists().value_or(QSet<QString>());

@@ -2,6 +2,7 @@
 
 #include "data/GTDChangeInfo.h"
 #include "data/GTDOps.h"
+#include "data/GTDReads.h"
 #include "data/HalvornActionScope.h"
 #include "data/InfoLog.h"
 #include "platform/Dispatch.h"
@@ -45,8 +46,8 @@ void TasksViewModel::loadData()
     runInBackground([self, generation] {
         // The areas meanwhile; the projects are the task list's own PROJECT
         // headings, the rows halvornd's project list would send again.
-        auto areasAsked = std::async(std::launch::async, [] { return GTDOps::shared().listAreas(false); });
-        QList<TaskItem> tasks = GTDOps::shared().listTasks(false);
+        auto areasAsked = std::async(std::launch::async, [] { return GTDReads::listAreas(false); });
+        QList<TaskItem> tasks = GTDReads::listTasks(false);
         QList<ProjectOption> projects = ProjectOption::ofTasks(tasks);
         QList<AreaOption> areas = areasAsked.get();
         InfoLog::log(QStringLiteral("[TasksViewModel] Loaded %1 tasks").arg(tasks.size()));

@@ -3,6 +3,7 @@
 #include "areas/DashboardProject.h"
 #include "areas/DashboardTask.h"
 #include "base/L.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/GTDCache.h"
 #include "data/HalvornActionScope.h"
 #include "data/HalvornClient.h"
@@ -54,13 +55,14 @@ DashboardTask homeTask(const char *id, const char *title)
 // second request gets the short limit: the first one, made before the
 // stall, keeps the usual one, which a busy machine needs.
 DaemonStall *g_stall = nullptr;
+const ClientTimeLimitScope *g_limit = nullptr;
 std::atomic_bool g_armed{false};
 QtMessageHandler g_previous = nullptr;
 
 void stopAfterFirst(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
     if (message.contains(QLatin1String("completeTask success: b1")) && g_armed.exchange(false)) {
-        HalvornClient::setTimeout(1500ms);
+        g_limit->set(1500ms);
         g_stall->stop();
     }
     if (g_previous)
@@ -83,7 +85,7 @@ TEST(AreaBulkStall, ABulkCompletionRetriedAfterAStallIsMadeOnce)
     ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
     GTDCache::shared().clear();
     HalvornActionScope::clear();
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
     DaemonStall stall(*daemon);
 
     DashboardProject chores;
@@ -107,6 +109,7 @@ TEST(AreaBulkStall, ABulkCompletionRetriedAfterAStallIsMadeOnce)
     };
 
     g_stall = &stall;
+    g_limit = &limit;
     g_armed = true;
     g_previous = qInstallMessageHandler(&stopAfterFirst);
     completeBoth();
@@ -119,7 +122,7 @@ TEST(AreaBulkStall, ABulkCompletionRetriedAfterAStallIsMadeOnce)
     EXPECT_TRUE(pane.grab().save(QStringLiteral(TARSEL_SCREENSHOT_DIR "/area-bulk-unanswered.png")));
     // The retry once halvornd runs keeps the usual limit: a busy machine
     // needs it.
-    HalvornClient::setTimeout(limit);
+    limit.restore();
     stall.resume();
 
     completeBoth();
@@ -132,7 +135,7 @@ TEST(AreaBulkStall, ABulkCompletionRetriedAfterAStallIsMadeOnce)
     EXPECT_TRUE(after.contains("SCHEDULED: <2026-03-12 Thu +1w>")) << after.constData();
     EXPECT_TRUE(after.contains("SCHEDULED: <2026-03-13 Fri +1w>")) << after.constData();
     EXPECT_EQ(after.count("LAST_REPEAT"), 2) << after.constData();
-    HalvornClient::setTimeout(limit);
+    limit.restore();
 }
 
 } // namespace area_bulk_stall

@@ -3,6 +3,7 @@
 #include "areas/AreasView.h"
 #include "areas/AreasViewModel.h"
 #include "base/L.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
 #include "platform/Defaults.h"
@@ -72,7 +73,7 @@ TEST(AreaDashboardStall, RefreshAfterAFailedLoadFillsTheShownDashboard)
     auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
     ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
     GTDCache::shared().clear();
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
     DaemonStall stall(*daemon);
 
     AreasView view;
@@ -105,7 +106,7 @@ TEST(AreaDashboardStall, RefreshAfterAFailedLoadFillsTheShownDashboard)
 
         // The cached reads are gone (as when they expire) and halvornd hangs:
         // the dashboard's reload gives up and says so.
-        HalvornClient::setTimeout(1500ms);
+        limit.set(1500ms);
         GTDCache::shared().clear();
         stall.stop();
         dashboard->reload();
@@ -116,7 +117,7 @@ TEST(AreaDashboardStall, RefreshAfterAFailedLoadFillsTheShownDashboard)
 
         // halvornd answers again; the usual limit, as a busy machine needs it.
         stall.resume();
-        HalvornClient::setTimeout(limit);
+        limit.restore();
         c.refresh();
         ASSERT_TRUE(QTest::qWaitFor(filled, 30000)) << "load failed: " << dashboard->viewModel()->loadFailed();
         EXPECT_EQ(view.dashboard(), dashboard);
@@ -125,7 +126,7 @@ TEST(AreaDashboardStall, RefreshAfterAFailedLoadFillsTheShownDashboard)
         EXPECT_EQ(statValue(dashboard, "areas.cardProjects"), QStringLiteral("2"));
         EXPECT_EQ(statValue(dashboard, "areas.cardTasks"), QStringLiteral("1"));
     }
-    HalvornClient::setTimeout(limit);
+    limit.restore();
     GTDCache::shared().clear();
     Defaults::resetForTesting();
 }

@@ -1,6 +1,7 @@
 #include "areas/AreaEditSheet.h"
 #include "base/L.h"
 #include "base/Logger.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/DelegateStore.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
@@ -41,10 +42,10 @@ AreaInfo workArea()
 // A short client time limit while it lives, and the test's log of Tarsel's
 // messages.
 struct ShortLimit {
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
     ShortLimit()
     {
-        HalvornClient::setTimeout(1500ms);
+        limit.set(1500ms);
         Logger::routeQtMessages(true);
         Logger::clear();
     }
@@ -55,7 +56,7 @@ struct ShortLimit {
     }
     // The usual limit again, for the retry once halvornd runs: a busy
     // machine needs it.
-    void usual() const { HalvornClient::setTimeout(limit); }
+    void usual() const { limit.restore(); }
 };
 
 // The area sheet against a real halvornd stopped (SIGSTOP) while it saves

@@ -16,6 +16,7 @@
 #include "data/DelegateStore.h"
 #include "data/GTDCache.h"
 #include "data/GTDOps.h"
+#include "data/GTDReads.h"
 #include "base/L.h"
 #include "kit/Theme.h"
 #include "kit/ThemeAwareView.h"
@@ -923,7 +924,7 @@ TEST_F(AreasEndToEnd, TheDashboardProjectSheetNeverWritesOverAnOutsideEdit)
     const QString work = QStringLiteral("Areas/Work/work.org");
     auto waitForTitle = [](const QString &title) {
         return QTest::qWaitFor([&] {
-            const QList<ProjectOption> projects = GTDOps::shared().listProjects(true);
+            const QList<ProjectOption> projects = GTDReads::listProjects(true);
             return std::any_of(projects.cbegin(), projects.cend(),
                                [&](const ProjectOption &p) { return p.title.startsWith(title); });
         }, 30000);

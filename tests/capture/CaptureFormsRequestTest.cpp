@@ -8,6 +8,7 @@
 #include "capture/GTDCaptureSheet.h"
 #include "capture/GTDQuickCapture.h"
 #include "capture/ModularCaptureSheet.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
 #include "support/FakeDaemon.h"
@@ -141,8 +142,7 @@ TEST_F(CaptureForms, BuildProjectRefusedSendsNoActionsAndKeepsThem)
 // answers with the first outcome; once answered, the next build is new.
 TEST_F(CaptureForms, BuildProjectRetriedAfterNoAnswerRepeatsItsRequestIds)
 {
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
-    HalvornClient::setTimeout(std::chrono::milliseconds(600));
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn, std::chrono::milliseconds(600)};
     BuildProjectSheet sheet("t-tiles", "Retile the bathroom", "", {});
     sheet.show();
     findNamed<QLineEdit>(&sheet, "newActionTitle")->setText("Buy tiles");
@@ -180,7 +180,7 @@ TEST_F(CaptureForms, BuildProjectRetriedAfterNoAnswerRepeatsItsRequestIds)
     ASSERT_GE(answered.size(), 2);
     EXPECT_EQ(answered.first(), first.first());
     EXPECT_TRUE(finished.first().first().toBool());
-    HalvornClient::setTimeout(limit);
+    limit.restore();
 }
 
 // Two next actions of the same title and state; the build creates the
@@ -190,7 +190,7 @@ TEST_F(CaptureForms, BuildProjectRetriedAfterNoAnswerRepeatsItsRequestIds)
 // answer with the first task: the second would never be made.
 TEST_F(CaptureForms, BuildProjectRetryKeepsTheIdOfEachSameTitledAction)
 {
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
     BuildProjectSheet sheet("t-tiles", "Retile the bathroom", "", {});
     QSignalSpy areas(&sheet, &BuildProjectSheet::areasLoaded);
     sheet.show();
@@ -209,7 +209,7 @@ TEST_F(CaptureForms, BuildProjectRetryKeepsTheIdOfEachSameTitledAction)
         return ids;
     };
     QSignalSpy finished(&sheet, &BuildProjectSheet::buildFinished);
-    HalvornClient::setTimeout(std::chrono::milliseconds(600));
+    limit.set(std::chrono::milliseconds(600));
     halvornd.clearRequests();
     // The conversion, the first create and its move under the project are
     // answered; the second create is not.
@@ -224,7 +224,7 @@ TEST_F(CaptureForms, BuildProjectRetryKeepsTheIdOfEachSameTitledAction)
     ASSERT_EQ(first.size(), 2);
     EXPECT_NE(first.at(0), first.at(1));
 
-    HalvornClient::setTimeout(limit);
+    limit.restore();
     finished.clear();
     sheet.buildProject();
     ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
@@ -431,8 +431,7 @@ TEST_F(CaptureForms, ModularProjectSendsStateHorizonAndFlags)
 // first outcome.
 TEST_F(CaptureForms, ModularCreateRetriedAfterNoAnswerRepeatsItsRequestId)
 {
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
-    HalvornClient::setTimeout(std::chrono::milliseconds(600));
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn, std::chrono::milliseconds(600)};
     ModularCaptureSheet sheet(CaptureContext{}, false, nullptr);
     sheet.show();
     findNamed<QLineEdit>(&sheet, "captureTitle")->setText("Chase invoice");
@@ -453,7 +452,7 @@ TEST_F(CaptureForms, ModularCreateRetriedAfterNoAnswerRepeatsItsRequestId)
     EXPECT_FALSE(ids.first().isEmpty());
     EXPECT_EQ(ids.first(), ids.last());
     halvornd.holdReplies(false);
-    HalvornClient::setTimeout(limit);
+    limit.restore();
 }
 
 // Escape is each capture sheet's Cancel: it closes an idle sheet without a

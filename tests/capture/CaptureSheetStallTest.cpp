@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "capture/GTDCaptureSheet.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
 #include "support/DaemonStall.h"
@@ -35,7 +36,7 @@ protected:
     TempHome home;
     std::unique_ptr<DaemonUnderTest> daemon;
     std::unique_ptr<DaemonStall> stall;
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
 
     void SetUp() override
     {
@@ -45,13 +46,13 @@ protected:
         ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
         stall = std::make_unique<DaemonStall>(*daemon);
         GTDCache::shared().clear();
-        HalvornClient::setTimeout(1500ms);
+        limit.set(1500ms);
     }
 
     void TearDown() override
     {
         stall.reset();
-        HalvornClient::setTimeout(limit);
+        limit.restore();
     }
 
     int createEachOnceAfterAStall(int sheetCount, std::chrono::milliseconds stallFor);
@@ -114,7 +115,7 @@ int CaptureSheetStall::createEachOnceAfterAStall(int sheetCount, std::chrono::mi
     waitUntil([&] { return stalled.elapsed() >= stallFor.count(); }, stallFor + 5s);
     // The retries once halvornd runs keep the usual limit: a busy machine
     // needs it.
-    HalvornClient::setTimeout(limit);
+    limit.restore();
     stall->resume();
     // halvornd makes the create it had begun.
     EXPECT_TRUE(waitUntil([&] { return creates(" ok") >= 1; }, 30s)) << daemon->log().constData();
@@ -146,7 +147,7 @@ TEST_F(CaptureSheetStall, CreatesRetriedAfterAStallAreEachMadeOnce)
 // each retried as the sheet says once halvornd runs again.
 TEST_F(CaptureSheetStall, DISABLED_TenCreatesDuringAFortySecondStall)
 {
-    HalvornClient::setTimeout(limit);
+    limit.restore();
     const int repeats = createEachOnceAfterAStall(10, 40s);
     EXPECT_GE(repeats, 1);
     std::cout << "ten creates in a 40 s stall, each retried: " << repeats << " answered from memory; log:\n"

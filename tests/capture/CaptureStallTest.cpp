@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "capture/UniversalCaptureSheet.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/BridgeClient.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
@@ -41,15 +42,15 @@ protected:
         daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
         ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
         GTDCache::shared().clear();
-        HalvornClient::setTimeout(limit);
-        BridgeClient::setTimeout(limit);
+        halvornLimit.set(limit);
+        bridgeLimit.set(limit);
     }
 
     void TearDown() override
     {
         resume();
-        HalvornClient::setTimeout(halvornLimit);
-        BridgeClient::setTimeout(bridgeLimit);
+        halvornLimit.restore();
+        bridgeLimit.restore();
     }
 
     void stall()
@@ -89,8 +90,8 @@ protected:
     TempHome home;
     std::unique_ptr<DaemonUnderTest> daemon;
     bool stalled = false;
-    const std::chrono::milliseconds halvornLimit = HalvornClient::timeout();
-    const std::chrono::milliseconds bridgeLimit = BridgeClient::timeout();
+    const ClientTimeLimitScope halvornLimit{ClientTimeLimitScope::Client::Halvorn};
+    const ClientTimeLimitScope bridgeLimit{ClientTimeLimitScope::Client::Bridge};
 };
 
 } // namespace
@@ -162,7 +163,7 @@ TEST_F(CaptureStall, LoadingEndsWithinOneTimeLimitAndKeepsTheKeys)
 // the files once.
 TEST_F(CaptureStall, DISABLED_TenCreatesDuringAFortySecondStall)
 {
-    HalvornClient::setTimeout(halvornLimit);
+    halvornLimit.restore();
     std::vector<std::unique_ptr<UniversalCaptureSheet>> sheets;
     std::vector<std::unique_ptr<QSignalSpy>> spies;
     for (int i = 0; i < 10; ++i) {

@@ -4,6 +4,7 @@
 #include "capture/CaptureChip.h"
 #include "capture/UniversalCaptureSaver.h"
 #include "capture/UniversalCaptureSheet.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/BridgeClient.h"
 #include "data/GTDChangeInfo.h"
 #include "data/HalvornClient.h"
@@ -293,8 +294,7 @@ TEST_F(UniversalCaptureRequests, NewProjectRetriedAfterNoAnswerRepeatsItsRequest
     findNamed<QToolButton>(s, "newProjectButton")->click();
     auto *title = findNamed<QLineEdit>(s, "newProjectTitle");
     title->setText("Plant the hedge");
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
-    HalvornClient::setTimeout(std::chrono::milliseconds(600));
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn, std::chrono::milliseconds(600)};
     halvornd.holdReplies(true);
     QStringList ids;
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -310,5 +310,5 @@ TEST_F(UniversalCaptureRequests, NewProjectRetriedAfterNoAnswerRepeatsItsRequest
     EXPECT_FALSE(ids.first().isEmpty());
     EXPECT_EQ(ids.first(), ids.last());
     halvornd.holdReplies(false);
-    HalvornClient::setTimeout(limit);
+    limit.restore();
 }

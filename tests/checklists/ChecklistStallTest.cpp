@@ -1,6 +1,7 @@
 #include "base/L.h"
 #include "checklists/ChecklistRunSheet.h"
 #include "checklists/CreateProjectFromChecklistSheet.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/HalvornClient.h"
 #include "data/HalvornRequest.h"
 #include "support/DaemonStall.h"
@@ -40,7 +41,7 @@ protected:
     TempHome home;
     std::unique_ptr<DaemonUnderTest> daemon;
     std::unique_ptr<DaemonStall> stall;
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
 
     void SetUp() override
     {
@@ -56,19 +57,19 @@ protected:
     // and the retries after keep the usual one, which a busy machine needs.
     void stopWithShortLimit()
     {
-        HalvornClient::setTimeout(1500ms);
+        limit.set(1500ms);
         stall->stop();
     }
     void resumeWithUsualLimit()
     {
-        HalvornClient::setTimeout(limit);
+        limit.restore();
         stall->resume();
     }
 
     void TearDown() override
     {
         stall.reset();
-        HalvornClient::setTimeout(limit);
+        limit.restore();
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (qobject_cast<QDialog *>(widget))
                 widget->close();

@@ -4,6 +4,7 @@
 #include "clarify/ClarifySheet.h"
 #include "clarify/InboxContentView.h"
 #include "clarify/InboxListView.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/GTDChangeInfo.h"
 #include "data/HalvornClient.h"
 #include "home/AppState.h"
@@ -316,8 +317,7 @@ TEST_F(InboxPage, WhileHalvorndIsStalledTheInboxIsNotKnownAndNeverZero)
     };
     EXPECT_EQ(subtitleOf(*loaded), QStringLiteral("4 items to process"));
 
-    const auto limit = HalvornClient::timeout();
-    HalvornClient::setTimeout(std::chrono::milliseconds(1500));
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn, std::chrono::milliseconds(1500)};
     const pid_t halvornd = pid_t(daemon->process().pid());
     ASSERT_TRUE(ProcessStop::stop(halvornd));
     {
@@ -354,7 +354,7 @@ TEST_F(InboxPage, WhileHalvorndIsStalledTheInboxIsNotKnownAndNeverZero)
         }
     }
     ::kill(halvornd, SIGCONT);
-    HalvornClient::setTimeout(limit);
+    limit.restore();
     // halvornd answers again: with the counts' next try the list loads anew.
     EXPECT_TRUE(QTest::qWaitFor([&] { return !list->loadFailed() && !list->isLoading(); }, 30000));
     EXPECT_FALSE(showsNotKnown(*loaded));

@@ -2,6 +2,7 @@
 
 #include "base/L.h"
 #include "clarify/GTDActions.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/GTDCache.h"
 #include "data/HalvornActionScope.h"
 #include "data/HalvornClient.h"
@@ -61,7 +62,7 @@ protected:
     TempHome home;
     std::unique_ptr<DaemonUnderTest> daemon;
     std::unique_ptr<DaemonStall> stall;
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
     QWidget row;
 
     void SetUp() override
@@ -74,14 +75,14 @@ protected:
         stall = std::make_unique<DaemonStall>(*daemon);
         GTDCache::shared().clear();
         HalvornActionScope::clear();
-        HalvornClient::setTimeout(1500ms);
+        limit.set(1500ms);
         row.show();
     }
 
     void TearDown() override
     {
         stall.reset();
-        HalvornClient::setTimeout(limit);
+        limit.restore();
         for (QWidget *widget : QApplication::topLevelWidgets())
             if (qobject_cast<QMessageBox *>(widget))
                 widget->close();
@@ -129,7 +130,7 @@ TEST_F(RowActionStall, ACompletionRetriedAfterAStallIsMadeOnce)
     saveClarifyScreenshot(box, QStringLiteral("task-menu-unanswered"));
     // The retries once halvornd runs keep the usual limit: a busy machine
     // needs it.
-    HalvornClient::setTimeout(limit);
+    limit.restore();
     stall->resume();
 
     EXPECT_EQ(toggle(), std::optional<bool>(true));

@@ -3,6 +3,7 @@
 #include "base/L.h"
 #include "clarify/UniversalScheduler.h"
 #include "clarify/UniversalTaskEditSheet.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/BridgeClient.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
@@ -73,7 +74,7 @@ protected:
     TempHome home;
     std::unique_ptr<DaemonUnderTest> daemon;
     std::unique_ptr<DaemonStall> stall;
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
 
     void SetUp() override
     {
@@ -93,7 +94,7 @@ protected:
     void TearDown() override
     {
         stall.reset();
-        HalvornClient::setTimeout(limit);
+        limit.restore();
     }
 
     // Presses Save and waits for the save to end; its outcome.
@@ -123,7 +124,7 @@ TEST_F(TaskEditorStall, ACompletionRetriedAfterAStallIsMadeOnce)
 
     // The save's first read is answered; halvornd stops as it writes the
     // completion. The read's limit leaves room for a busy machine.
-    HalvornClient::setTimeout(5000ms);
+    limit.set(5000ms);
     ASSERT_TRUE(stall->stopOnWriteIn(home.filePath("Documents/GTD/Areas/Home")));
     EXPECT_EQ(save(sheet), std::optional<bool>(false));
     EXPECT_TRUE(stall->stoppedOnWrite());
@@ -131,7 +132,7 @@ TEST_F(TaskEditorStall, ACompletionRetriedAfterAStallIsMadeOnce)
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.fields().state, "DONE");
     saveClarifyScreenshot(&sheet, QStringLiteral("task-editor-unanswered"));
-    HalvornClient::setTimeout(limit);
+    limit.restore();
     stall->resume();
 
     EXPECT_EQ(save(sheet), std::optional<bool>(true)) << sheet.errorText().toStdString();
@@ -159,7 +160,7 @@ TEST_F(TaskEditorStall, ASaveWhoseFirstReadIsUnansweredSendsNothing)
     title->selectAll();
     QTest::keyClicks(title, "Water the ferns");
 
-    HalvornClient::setTimeout(1500ms);
+    limit.set(1500ms);
     stall->stop();
     QElapsedTimer waited;
     waited.start();
@@ -168,7 +169,7 @@ TEST_F(TaskEditorStall, ASaveWhoseFirstReadIsUnansweredSendsNothing)
     EXPECT_EQ(sheet.errorText(), L::TaskEditor::saveFailed());
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.fields().title, "Water the ferns");
-    HalvornClient::setTimeout(limit);
+    limit.restore();
     stall->resume();
 
     EXPECT_EQ(save(sheet), std::optional<bool>(true)) << sheet.errorText().toStdString();
@@ -202,12 +203,12 @@ TEST_F(TaskEditorStall, ASaveRetriedAfterALateStepAppliesEachStepOnce)
 
     // The completion is answered before the move stalls: its limit leaves
     // room for a busy machine.
-    HalvornClient::setTimeout(5000ms);
+    limit.set(5000ms);
     ASSERT_TRUE(stall->stopOnWriteIn(home.filePath("Documents/GTD/Areas/Work")));
     EXPECT_EQ(save(sheet), std::optional<bool>(false));
     EXPECT_TRUE(stall->stoppedOnWrite());
     EXPECT_EQ(sheet.errorText(), L::text(QStringLiteral("taskEditor.saveUnanswered")));
-    HalvornClient::setTimeout(limit);
+    limit.restore();
     stall->resume();
     // halvornd completes the move it had begun.
     // The moves halvornd logged with this outcome: " ok" made, "(repeat)"
@@ -248,7 +249,7 @@ TEST_F(TaskEditorStall, AnEventRetriedAfterABridgeStallIsMadeOnce)
     std::unique_ptr<DaemonUnderTest> bridge = DaemonUnderTest::bridge(home);
     ASSERT_TRUE(bridge->isReady()) << bridge->error().toStdString();
     DaemonStall bridgeStall(*bridge);
-    const std::chrono::milliseconds bridgeLimit = BridgeClient::timeout();
+    const ClientTimeLimitScope bridgeLimit{ClientTimeLimitScope::Client::Bridge};
     const auto events = [&] { return QDir(calendar).entryList({QStringLiteral("*.ics")}, QDir::Files).size(); };
 
     UniversalScheduler popover(SchedulerState::Input{"w1", "Water plants", SchedulableType::task, "TODO",
@@ -262,14 +263,14 @@ TEST_F(TaskEditorStall, AnEventRetriedAfterABridgeStallIsMadeOnce)
     QSignalSpy finished(&popover, &UniversalScheduler::finished);
     QSignalSpy accepted(&popover, &QDialog::accepted);
 
-    BridgeClient::setTimeout(1500ms);
+    bridgeLimit.set(1500ms);
     bridgeStall.stop();
     popover.findChild<QPushButton *>("schedulerApply")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() == 1; }, 60000));
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_EQ(popover.errorText(), L::text(QStringLiteral("scheduler.eventUnanswered")));
     EXPECT_TRUE(home.readFile(kFile).contains("SCHEDULED: <2026-04-01"));
-    BridgeClient::setTimeout(bridgeLimit);
+    bridgeLimit.restore();
     bridgeStall.resume();
     // The bridge makes the event its client gave up on.
     ASSERT_TRUE(QTest::qWaitFor([&] { return events() == 1; }, 30000)) << bridge->log().constData();
@@ -294,7 +295,7 @@ protected:
     TempHome home;
     FakeDaemon halvornd{HalvornClient::socketPath()};
     FakeDaemon bridge{BridgeClient::socketPath()};
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
 
     void SetUp() override
     {
@@ -313,7 +314,7 @@ protected:
     void TearDown() override
     {
         halvornd.holdRepliesTo(QStringLiteral("gtd"), QStringLiteral("update"), false);
-        HalvornClient::setTimeout(limit);
+        limit.restore();
     }
 
     // Holds the stand-in's answers to the writes back, with a short limit for the client
@@ -323,7 +324,7 @@ protected:
     {
         // The writes only: a save's reads before them are answered.
         halvornd.holdRepliesTo(QStringLiteral("gtd"), QStringLiteral("update"), hold);
-        HalvornClient::setTimeout(hold ? 600ms : limit);
+        limit.set(hold ? 600ms : limit.before());
     }
 
     // The request ids of the command's requests since the last call.

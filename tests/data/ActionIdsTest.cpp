@@ -1,6 +1,7 @@
 #include "data/GTDCache.h"
 #include "data/GTDOps.h"
 #include "data/HalvornActionScope.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/HalvornClient.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
@@ -23,7 +24,8 @@ class ActionIds : public ::testing::Test
 protected:
     TempHome home;
     FakeDaemon daemon{HalvornClient::socketPath()};
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    // A short limit for the writes that rows, menus and bulk actions send.
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn, 500ms};
 
     void SetUp() override
     {
@@ -31,12 +33,10 @@ protected:
         daemon.setDefaultReply(R"({"success":true,"data":{"task_id":"t1"}})");
         HalvornActionScope::clear();
         GTDCache::shared().clear();
-        HalvornClient::setTimeout(500ms);
     }
     void TearDown() override
     {
         daemon.holdReplies(false);
-        HalvornClient::setTimeout(limit);
         HalvornActionScope::clear();
     }
 

@@ -3,6 +3,7 @@
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
@@ -68,11 +69,18 @@ TEST_F(BridgeClientTest, LargeReplyIsJoined)
 TEST_F(BridgeClientTest, SilentBridgeEndsAtTheTimeLimit)
 {
     daemon.holdReplies(true); // answered only after the client gave up
-    BridgeClient::setTimeout(std::chrono::milliseconds(250));
-    const auto reply = BridgeClient::query(QStringLiteral("bridge"), QStringLiteral("ping"));
-    BridgeClient::setTimeout(std::chrono::seconds(75));
+    HalvornRequest ping{QStringLiteral("bridge"), QStringLiteral("ping"), std::nullopt};
+    ping.timeLimit = std::chrono::milliseconds(250);
+    QElapsedTimer waited;
+    waited.start();
+    const auto reply = BridgeClient::query(ping);
+    const qint64 waitedMs = waited.elapsed();
     daemon.holdReplies(false);
     EXPECT_FALSE(reply);
+    // Ended by the request's own limit, long before the usual one (75 s),
+    // however busy the machine.
+    EXPECT_LT(waitedMs, 20000);
+    EXPECT_EQ(BridgeClient::timeout(), std::chrono::seconds(75));
 }
 
 } // namespace

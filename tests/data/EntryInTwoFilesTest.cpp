@@ -7,6 +7,7 @@
 // its own.
 #include "data/GTDCache.h"
 #include "data/GTDOps.h"
+#include "data/GTDReads.h"
 #include "data/HalvornClient.h"
 #include "data/TaskItem.h"
 #include "support/DaemonUnderTest.h"
@@ -81,7 +82,7 @@ TEST(EntryInTwoFiles, EachCopyIsListedApartAndChangedAlone)
         GTDCache::shared().clear();
 
         // Listed twice, each copy with its own id and file.
-        const QList<TaskItem> before = GTDOps::shared().listTasks(true);
+        const QList<TaskItem> before = GTDReads::listTasks(true);
         const std::optional<TaskItem> first = pairCopyWithId(before, QStringLiteral("t-door"));
         const std::optional<TaskItem> second = pairCopyWithId(before, QStringLiteral("t-door~2"));
         ASSERT_TRUE(first && second);
@@ -101,7 +102,7 @@ TEST(EntryInTwoFiles, EachCopyIsListedApartAndChangedAlone)
 
         // The other copy is still listed under its id; the <id>~2 copy,
         // once changed, has an id of its own, written into its entry.
-        const QList<TaskItem> after = GTDOps::shared().listTasks(true);
+        const QList<TaskItem> after = GTDReads::listTasks(true);
         const std::optional<TaskItem> other = pairCopyWithId(after, c.second ? QStringLiteral("t-door") : QStringLiteral("t-door~2"));
         ASSERT_TRUE(other);
         EXPECT_EQ(other->title, QStringLiteral("Fix door"));

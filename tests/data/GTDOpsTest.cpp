@@ -3,6 +3,7 @@
 #include "support/QtPrinters.h"
 #include "data/GTDCache.h"
 #include "data/GTDOps.h"
+#include "data/GTDReads.h"
 #include "data/HalvornClient.h"
 #include "data/SafeDateParser.h"
 #include "data/TaskListReader.h"
@@ -416,22 +417,22 @@ TEST_F(GTDOpsTest, ListReadsBuildRecords)
 
     // A halvornd that names no files in its list: each read gives the whole
     // list again, the same records.
-    EXPECT_EQ(ops.listTasks(), ops.listTasks());
-    const QList<TaskItem> projectTasks = ops.getProjectTasks(QStringLiteral("p1"));
+    EXPECT_EQ(GTDReads::listTasks(), GTDReads::listTasks());
+    const QList<TaskItem> projectTasks = GTDReads::getProjectTasks(QStringLiteral("p1"));
     ASSERT_EQ(projectTasks.size(), 2);
     EXPECT_EQ(projectTasks[0].taskId, QStringLiteral("t1"));
     EXPECT_EQ(projectTasks[1].taskId, QStringLiteral("t2"));
 
-    const QList<ProjectOption> projects = ops.listProjects();
+    const QList<ProjectOption> projects = GTDReads::listProjects();
     ASSERT_EQ(projects.size(), 1);
     EXPECT_EQ(projects[0].title, QStringLiteral("Launch"));
     EXPECT_EQ(projects[0].areaId, QStringLiteral("Work"));
 
-    const QList<AreaOption> areas = ops.listAreas();
+    const QList<AreaOption> areas = GTDReads::listAreas();
     ASSERT_EQ(areas.size(), 2);
     EXPECT_EQ(areas[0].id, QStringLiteral("b")); // the reply's order
 
-    const QList<TaskItem> inbox = ops.getInboxTasks();
+    const QList<TaskItem> inbox = GTDReads::getInboxTasks();
     ASSERT_EQ(inbox.size(), 1);
     EXPECT_EQ(inbox[0].taskId, QStringLiteral("t1"));
 
@@ -457,13 +458,13 @@ TEST_F(GTDOpsTest, ListReadsBuildRecords)
     // halvornd's own inbox list, when it answers, is taken as it is.
     daemon.setReply(QStringLiteral("gtd"), QStringLiteral("inbox_tasks"),
                     QByteArray(R"({"success":true,"data":[{"task_id":"i1"},{"task_id":"i2"}]})"));
-    const QList<TaskItem> ownInbox = ops.getInboxTasks();
+    const QList<TaskItem> ownInbox = GTDReads::getInboxTasks();
     ASSERT_EQ(ownInbox.size(), 2);
     EXPECT_EQ(ownInbox[1].taskId, QStringLiteral("i2"));
 
     daemon.setDefaultReply(failed);
     daemon.setReply(QStringLiteral("gtd"), QStringLiteral("tasks"), failed);
-    EXPECT_TRUE(ops.listTasks(true).isEmpty());
+    EXPECT_TRUE(GTDReads::listTasks(true).isEmpty());
     GTDCache::shared().clear();
 }
 

@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 #include "support/QtPrinters.h"
 #include "data/BridgeClient.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/HalvornClient.h"
 #include "support/FakeDaemon.h"
 #include "support/TempHome.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <functional>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace {
@@ -205,15 +207,66 @@ TEST_F(HalvornClientTest, SilentDaemonEndsAtTheTimeLimit)
 {
     daemon.setDefaultReply(ok);
     daemon.holdReplies(true); // answered only after the client gave up
-    HalvornClient::setTimeout(std::chrono::milliseconds(250));
+    // Each request carries its own short limit; the client's usual one
+    // stays as it was.
+    HalvornRequest metrics = HalvornRequest::metrics();
+    metrics.timeLimit = std::chrono::milliseconds(250);
+    HalvornRequest complete = HalvornRequest::completeTask(QStringLiteral("t1"));
+    complete.timeLimit = std::chrono::milliseconds(250);
     QElapsedTimer timer;
     timer.start();
-    const auto data = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics"));
-    const HalvornOutcome outcome = HalvornClient::completeTask(QStringLiteral("t1"));
-    HalvornClient::setTimeout(std::chrono::seconds(30));
+    const auto data = HalvornClient::query(metrics);
+    const HalvornOutcome outcome = HalvornClient::typed(complete);
     daemon.holdReplies(false);
     EXPECT_FALSE(data);
     EXPECT_EQ(outcome.error, QStringLiteral("Failed to get response"));
+    EXPECT_LT(timer.elapsed(), 1200);
+    EXPECT_EQ(HalvornClient::timeout(), std::chrono::seconds(30));
+}
+
+// A scoped limit holds for the client's requests while it lives, one scope
+// inside another included, and the limit before it is back however the
+// scope ends: at its end, or early by an exception.
+TEST_F(HalvornClientTest, AScopedLimitIsPutBackOnEveryExit)
+{
+    using std::chrono::milliseconds;
+    using Client = ClientTimeLimitScope::Client;
+    struct Case {
+        Client client;
+        std::chrono::milliseconds (*limit)();
+    };
+    const Case cases[] = {{Client::Halvorn, &HalvornClient::timeout}, {Client::Bridge, &BridgeClient::timeout}};
+    for (const Case &c : cases) {
+        const milliseconds usual = c.limit();
+        try {
+            const ClientTimeLimitScope outer(c.client, milliseconds(700));
+            EXPECT_EQ(c.limit(), milliseconds(700));
+            {
+                const ClientTimeLimitScope inner(c.client, milliseconds(300));
+                inner.set(milliseconds(400));
+                EXPECT_EQ(c.limit(), milliseconds(400));
+            }
+            EXPECT_EQ(c.limit(), milliseconds(700));
+            outer.restore();
+            EXPECT_EQ(c.limit(), usual);
+            outer.set(milliseconds(900));
+            throw std::runtime_error("leaves the scope early");
+        } catch (const std::runtime_error &) {
+        }
+        EXPECT_EQ(c.limit(), usual);
+    }
+    // Every exchange of the client started inside a scope keeps its limit.
+    daemon.setDefaultReply(ok);
+    daemon.holdReplies(true);
+    QElapsedTimer timer;
+    timer.start();
+    std::optional<QJsonValue> data;
+    {
+        const ClientTimeLimitScope scope(Client::Halvorn, milliseconds(250));
+        data = HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("metrics"));
+    }
+    daemon.holdReplies(false);
+    EXPECT_FALSE(data);
     EXPECT_LT(timer.elapsed(), 1200);
 }
 

@@ -6,6 +6,7 @@
 #include "data/GTDDataService.h"
 #include "data/GTDEffort.h"
 #include "data/GTDOps.h"
+#include "data/GTDReads.h"
 #include "data/AreaOption.h"
 #include "data/GTDReferenceModel.h"
 #include "data/GTDTaskModel.h"
@@ -116,7 +117,7 @@ TEST_F(HalvorndReadBack, Tasks)
         }
     }
     // The project's own heading is left out of its tasks.
-    const QList<TaskItem> projectTasks = GTDOps::shared().getProjectTasks(QStringLiteral("proj-1"));
+    const QList<TaskItem> projectTasks = GTDReads::getProjectTasks(QStringLiteral("proj-1"));
     ASSERT_EQ(projectTasks.size(), 2);
 }
 
@@ -131,7 +132,7 @@ TEST_F(HalvorndReadBack, Projects)
     EXPECT_TRUE(projects[0].isFocus);
     EXPECT_EQ(projects[0].areaId, QStringLiteral("work"));
 
-    const QList<ProjectOption> options = GTDOps::shared().listProjects();
+    const QList<ProjectOption> options = GTDReads::listProjects();
     ASSERT_EQ(options.size(), 1);
     EXPECT_EQ(options[0].title, QStringLiteral("Launch site"));
     EXPECT_EQ(options[0].areaId, QStringLiteral("work"));
@@ -166,7 +167,7 @@ TEST_F(HalvorndReadBack, Metrics)
 
 TEST_F(HalvorndReadBack, InboxTasks)
 {
-    const QList<TaskItem> inboxItems = GTDOps::shared().getInboxTasks();
+    const QList<TaskItem> inboxItems = GTDReads::getInboxTasks();
     QStringList titles;
     for (const TaskItem &t : inboxItems)
         titles << t.title;
@@ -182,7 +183,7 @@ TEST_F(HalvorndReadBack, ConfigGet)
 
 TEST_F(HalvorndReadBack, ConfigAreasList)
 {
-    const QList<AreaOption> areas = GTDOps::shared().listAreas();
+    const QList<AreaOption> areas = GTDReads::listAreas();
     QStringList ids;
     for (const AreaOption &area : areas)
         ids << area.id;
@@ -222,7 +223,7 @@ TEST_F(HalvorndReadBack, CompletedTaskReadsBackAfterTheWrite)
     ASSERT_TRUE(CachedHalvornClient::tasks()); // fills the cache
     ASSERT_TRUE(GTDOps::shared().completeTask(QStringLiteral("task-1")));
     // The write emptied the cache, so this read goes to halvornd.
-    const auto copy = item(GTDOps::shared().listTasks(), QStringLiteral("Write copy"));
+    const auto copy = item(GTDReads::listTasks(), QStringLiteral("Write copy"));
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->state, QStringLiteral("DONE"));
     EXPECT_EQ(copy->taskId, QStringLiteral("task-1"));
@@ -257,14 +258,14 @@ TEST_F(HalvorndReadBack, ArchivedRowsAfterAnArchive)
     EXPECT_EQ(parseISO8601(rent.value(QStringLiteral("archived_at")).toString()), utc(2026, 3, 5, 9, 12));
     EXPECT_EQ(rent.value(QStringLiteral("archived_by")).toString(), QStringLiteral("tarsel"));
     // The archived task is gone from the task list and from its project.
-    EXPECT_FALSE(item(GTDOps::shared().listTasks(true), QStringLiteral("Pick host")));
-    EXPECT_EQ(GTDOps::shared().getProjectTasks(QStringLiteral("proj-1")).size(), 1);
+    EXPECT_FALSE(item(GTDReads::listTasks(true), QStringLiteral("Pick host")));
+    EXPECT_EQ(GTDReads::getProjectTasks(QStringLiteral("proj-1")).size(), 1);
 
     // Restored: back in its project, out of the archive.
     ASSERT_TRUE(GTDOps::shared().restoreFromArchive(QStringLiteral("task-2")));
     QCoreApplication::processEvents();
     EXPECT_EQ(CachedHalvornClient::archived()->size(), 1);
-    const auto host2 = item(GTDOps::shared().listTasks(), QStringLiteral("Pick host"));
+    const auto host2 = item(GTDReads::listTasks(), QStringLiteral("Pick host"));
     ASSERT_TRUE(host2);
     EXPECT_EQ(host2->projectId, QStringLiteral("proj-1"));
 }

@@ -4,6 +4,7 @@
 #include "data/CompactRows.h"
 #include "data/GTDCache.h"
 #include "data/GTDOps.h"
+#include "data/GTDReads.h"
 #include "data/HalvornClient.h"
 #include "data/ProjectOption.h"
 #include "data/ProjectListReader.h"
@@ -159,7 +160,7 @@ TEST_F(TaskListReaderTest, ProjectsOfTheTaskListAreThoseOfTheProjectList)
     const auto tasks = SharedTaskItems::load();
     ASSERT_TRUE(tasks);
     const QList<ProjectOption> fromTasks = ProjectOption::ofTasks(*tasks);
-    const QList<ProjectOption> listed = GTDOps::shared().listProjects(true);
+    const QList<ProjectOption> listed = GTDReads::listProjects(true);
     ASSERT_EQ(fromTasks.size(), 1);
     EXPECT_EQ(fromTasks.first().title, QStringLiteral("Launch site"));
     EXPECT_EQ(fromTasks, listed);

@@ -1,3 +1,4 @@
+#include "data/ClientTimeLimitScope.h"
 #include "data/DelegateStore.h"
 #include "data/HalvornClient.h"
 #include "data/HalvornWriteScope.h"
@@ -92,8 +93,7 @@ TEST(DelegateStoreWrites, AWriteFromAScopeRepeatsItsIdAndSaysWhenUnanswered)
     ASSERT_TRUE(daemon.isListening()) << daemon.error().toStdString();
     daemon.setDefaultReply(ok);
     daemon.setReply("config", "delegates", listOf({row("anna", "Anna")}));
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
-    HalvornClient::setTimeout(std::chrono::milliseconds(600));
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn, std::chrono::milliseconds(600)};
     DelegateStore store;
     store.loadFromDaemon();
     const auto send = [&](const QString &key, const char *name, bool held) {
@@ -127,7 +127,7 @@ TEST(DelegateStoreWrites, AWriteFromAScopeRepeatsItsIdAndSaysWhenUnanswered)
     EXPECT_EQ(againId, firstId);
     EXPECT_NE(send("sheet-1", "Anna C", false).second, firstId);
     EXPECT_TRUE(send(QString(), "Anna B", false).second.isEmpty());
-    HalvornClient::setTimeout(limit);
+    limit.restore();
 }
 
 // Without an answer from halvornd's mail module the unread counts are

@@ -1,5 +1,6 @@
 #include "HomeFixture.h"
 #include "base/L.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/BridgeClient.h"
 #include "data/HalvornChangeMonitor.h"
 #include "data/HalvornClient.h"
@@ -301,15 +302,14 @@ TEST_F(HomeEndToEnd, SectionsWhoseSourceDidNotAnswerAreNotKnown)
     // The calendar still answers.
     EXPECT_EQ(badgeOf(page, "calendarHeader").toInt(), page->viewModel()->calendarRows().size());
 
-    const auto limit = BridgeClient::timeout();
-    BridgeClient::setTimeout(std::chrono::milliseconds(1500));
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Bridge, std::chrono::milliseconds(1500)};
     const pid_t bridge = pid_t(fixture.daemons().bridge()->process().pid());
     ASSERT_TRUE(ProcessStop::stop(bridge));
     const quint64 before = page->viewModel()->loadsPublished();
     page->viewModel()->reload();
     const bool published = QTest::qWaitFor([&] { return page->viewModel()->loadsPublished() > before; }, kLoadTimeoutMs);
     ::kill(bridge, SIGCONT);
-    BridgeClient::setTimeout(limit);
+    limit.restore();
     ASSERT_TRUE(published);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return rowTexts(page, HomeRow::Kind::Empty).contains(L::text(QStringLiteral("home.eventsNotKnown"))); }, 5000))
@@ -373,13 +373,12 @@ TEST_F(HomeEndToEnd, SidebarBadgesWhoseSourceDidNotAnswerAreNotKnown)
     };
     {
         SCOPED_TRACE("halvornd stalled");
-        const auto limit = HalvornClient::timeout();
-        HalvornClient::setTimeout(std::chrono::milliseconds(1500));
+        const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn, std::chrono::milliseconds(1500)};
         const pid_t halvornd = pid_t(fixture.daemons().halvornd()->process().pid());
         ASSERT_TRUE(ProcessStop::stop(halvornd));
         const bool dashed = refreshShows(notKnown);
         ::kill(halvornd, SIGCONT);
-        HalvornClient::setTimeout(limit);
+        limit.restore();
         EXPECT_TRUE(dashed) << paintedBadges(sidebar).join(' ').toStdString();
         EXPECT_EQ(inbox.data(Qt::ToolTipRole).toString(), L::text(QStringLiteral("home.countNotKnown")));
         // halvornd answers again: the numbers come back with no refresh
@@ -433,9 +432,9 @@ TEST_F(HomeEndToEnd, AStalledHalvorndShowsOnTheBadgesWithinAboutOneClientLimit)
     ASSERT_TRUE(QTest::qWaitFor([&] { return paintedBadges(sidebar) == known; }, kLoadTimeoutMs))
         << paintedBadges(sidebar).join(' ').toStdString();
 
-    const auto limit = HalvornClient::timeout();
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
     const auto shortLimit = std::chrono::milliseconds(4000);
-    HalvornClient::setTimeout(shortLimit);
+    limit.set(shortLimit);
     const pid_t halvornd = pid_t(fixture.daemons().halvornd()->process().pid());
     ASSERT_TRUE(ProcessStop::stop(halvornd));
     for (int i = 0; i < backgroundPool().maxThreadCount(); ++i)
@@ -448,7 +447,7 @@ TEST_F(HomeEndToEnd, AStalledHalvorndShowsOnTheBadgesWithinAboutOneClientLimit)
     const bool dashed = QTest::qWaitFor([&] { return paintedBadges(sidebar) == notKnown; }, int(shortLimit.count()) * 5);
     const qint64 tookMs = sinceRefresh.elapsed();
     ::kill(halvornd, SIGCONT);
-    HalvornClient::setTimeout(limit);
+    limit.restore();
     EXPECT_TRUE(dashed) << paintedBadges(sidebar).join(' ').toStdString();
     EXPECT_LT(tookMs, shortLimit.count() * 3 / 2) << "the badges became not known " << tookMs << " ms after the refresh";
     // Every request of the stall has its answer before the test ends.
@@ -497,8 +496,7 @@ TEST_F(HomeEndToEnd, AStoppedBridgeCostsALoadOneTimeLimit)
     ASSERT_TRUE(QTest::qWaitFor([&] { return page.viewModel()->loadsPublished() >= 1; }, kLoadTimeoutMs));
     ASSERT_FALSE(page.viewModel()->snapshot().calendarFailed);
 
-    const auto limit = BridgeClient::timeout();
-    BridgeClient::setTimeout(std::chrono::milliseconds(2000));
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Bridge, std::chrono::milliseconds(2000)};
     const pid_t bridge = pid_t(fixture.daemons().bridge()->process().pid());
     ASSERT_TRUE(ProcessStop::stop(bridge));
     const quint64 before = page.viewModel()->loadsPublished();
@@ -512,7 +510,7 @@ TEST_F(HomeEndToEnd, AStoppedBridgeCostsALoadOneTimeLimit)
             QTest::qWaitFor([&] { return page.viewModel()->loadsPublished() > before; }, 3 * kLoadTimeoutMs);
         failures = lines.count();
         ::kill(bridge, SIGCONT);
-        BridgeClient::setTimeout(limit);
+        limit.restore();
         ASSERT_TRUE(published);
     }
     std::printf("[ home ] published %lld ms after the reload, the bridge's limit being 2000 ms\n", waited.elapsed());

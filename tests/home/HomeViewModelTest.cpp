@@ -1,4 +1,5 @@
 #include "base/L.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/BridgeClient.h"
 #include "data/GTDChangeInfo.h"
 #include "data/HalvornClient.h"
@@ -291,8 +292,7 @@ TEST_F(HomeModel, ALoadAsksTheBridgeNothingMoreOnceARequestWentUnanswered)
     // the first list's requests, made at once, both go unanswered.
     bridge.holdRepliesTo(QStringLiteral("calendar"), QStringLiteral("today"), true);
     bridge.holdRepliesTo(QStringLiteral("reminders"), QStringLiteral("list"), true);
-    const auto limit = BridgeClient::timeout();
-    BridgeClient::setTimeout(std::chrono::milliseconds(1500));
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Bridge, std::chrono::milliseconds(1500)};
     QList<HomeInboxSource> sources{HomeInboxSource::gtdInbox()};
     for (const char *list : {"Inbox", "Errands"}) {
         HomeInboxSource reminders{QStringLiteral("rem-") + QLatin1String(list), HomeInboxSource::Type::Reminders};
@@ -308,7 +308,7 @@ TEST_F(HomeModel, ALoadAsksTheBridgeNothingMoreOnceARequestWentUnanswered)
     bridge.holdRepliesTo(QStringLiteral("reminders"), QStringLiteral("list"), false);
     loader->wait();
     delete loader;
-    BridgeClient::setTimeout(limit);
+    limit.restore();
     ASSERT_TRUE(asked);
     ASSERT_TRUE(done);
     ASSERT_TRUE(bridge.barrier());

@@ -1,5 +1,6 @@
 #include "data/GTDCache.h"
 #include "data/GTDOps.h"
+#include "data/GTDReads.h"
 #include "kit/KanbanBoardView.h"
 #include "kit/KanbanColumnView.h"
 #include "kit/ThemeAwareView.h"
@@ -455,7 +456,7 @@ TEST_F(ProjectsEndToEnd, AnOutsideEditWhileTheSheetIsOpenIsNeverWrittenOver)
     outside.replace("* PROJECT Launch site [0/2]", "* PROJECT Launch the new site [0/2]");
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/") + work, outside));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        const QList<ProjectOption> projects = GTDOps::shared().listProjects(true);
+        const QList<ProjectOption> projects = GTDReads::listProjects(true);
         return std::any_of(projects.cbegin(), projects.cend(),
                            [](const ProjectOption &p) { return p.title.startsWith(QStringLiteral("Launch the new")); });
     }, 30000));
@@ -473,7 +474,7 @@ TEST_F(ProjectsEndToEnd, AnOutsideEditWhileTheSheetIsOpenIsNeverWrittenOver)
     renamed.replace("Launch the new site", "Relaunch the site");
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/") + work, renamed));
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        const QList<ProjectOption> projects = GTDOps::shared().listProjects(true);
+        const QList<ProjectOption> projects = GTDReads::listProjects(true);
         return std::any_of(projects.cbegin(), projects.cend(),
                            [](const ProjectOption &p) { return p.title.startsWith(QStringLiteral("Relaunch")); });
     }, 30000));

@@ -1,4 +1,5 @@
 #include "base/L.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/GTDCache.h"
 #include "data/HalvornActionScope.h"
 #include "data/HalvornClient.h"
@@ -169,8 +170,7 @@ TEST_F(ProjectsViewModelTest, FocusArchiveAndDeleteRequests)
 TEST_F(ProjectsViewModelTest, ACreateRetriedAfterNoAnswerRepeatsItsRequestId)
 {
     HalvornActionScope::clear();
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
-    HalvornClient::setTimeout(std::chrono::milliseconds(600));
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn, std::chrono::milliseconds(600)};
     NewProject project;
     project.title = QStringLiteral("Plant the hedge");
     project.areaId = QStringLiteral("work");
@@ -199,5 +199,5 @@ TEST_F(ProjectsViewModelTest, ACreateRetriedAfterNoAnswerRepeatsItsRequestId)
     other.title = QStringLiteral("Plant the roses");
     EXPECT_NE(createId(other), first);
     daemon.holdReplies(false);
-    HalvornClient::setTimeout(limit);
+    limit.restore();
 }

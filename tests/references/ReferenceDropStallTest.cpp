@@ -1,4 +1,5 @@
 #include "base/L.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/GTDCache.h"
 #include "data/HalvornActionScope.h"
 #include "data/HalvornClient.h"
@@ -44,7 +45,7 @@ TEST(ReferenceDropStall, ADropRetriedAfterAStallIsMadeOnce)
     ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
     GTDCache::shared().clear();
     HalvornActionScope::clear();
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
     DaemonStall stall(*daemon);
 
     ReferencesView view;
@@ -61,10 +62,10 @@ TEST(ReferenceDropStall, ADropRetriedAfterAStallIsMadeOnce)
     };
     // A short client limit only while halvornd is stopped: the loads before
     // and the retry after keep the usual one, which a busy machine needs.
-    HalvornClient::setTimeout(1500ms);
+    limit.set(1500ms);
     ASSERT_TRUE(stall.stopOnWriteIn(home.filePath("Documents/GTD")));
     EXPECT_EQ(drop(), L::ContextMenu::writeUnansweredMessage());
-    HalvornClient::setTimeout(limit);
+    limit.restore();
     EXPECT_TRUE(stall.stoppedOnWrite());
     // The wrapped message is whole once the page is laid out again.
     auto *message = view.dropZone()->findChild<QLabel *>("dropZoneMessage");

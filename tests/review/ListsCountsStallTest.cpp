@@ -1,3 +1,4 @@
+#include "data/ClientTimeLimitScope.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
 #include "home/AppState.h"
@@ -74,7 +75,7 @@ TEST(ListsCountsStall, CountsOfAStoppedOrGoneHalvorndAreNotShownAsKnown)
         auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
         ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
         GTDCache::shared().clear();
-        const std::chrono::milliseconds limit = HalvornClient::timeout();
+        const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
 
         AppState state;
         ListsView view(std::nullopt, &state);
@@ -93,11 +94,11 @@ TEST(ListsCountsStall, CountsOfAStoppedOrGoneHalvorndAreNotShownAsKnown)
             stall = std::make_unique<DaemonStall>(*daemon);
             stall->stop();
             // A short client limit only while halvornd is stopped.
-            HalvornClient::setTimeout(1500ms);
+            limit.set(1500ms);
         }
         GTDCache::shared().clear();
         ASSERT_TRUE(reload(view));
-        HalvornClient::setTimeout(limit);
+        limit.restore();
         for (GTDListType type : GTDLists::all()) {
             SCOPED_TRACE(GTDLists::targetKey(type).toStdString());
             const QModelIndex row = rowOf(view, type);

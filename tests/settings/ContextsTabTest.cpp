@@ -1,6 +1,7 @@
 #include "SettingsTabsFixture.h"
 
 #include "base/L.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/HalvornClient.h"
 #include "settings/AddContextSheet.h"
 #include "settings/ConfigBinding.h"
@@ -44,8 +45,7 @@ protected:
         sheet->nameField()->setText("Errands");
         sheet->iconField()->setText("e");
 
-        const auto before = HalvornClient::timeout();
-        HalvornClient::setTimeout(limit);
+        const ClientTimeLimitScope clientLimit{ClientTimeLimitScope::Client::Halvorn, limit};
         const pid_t pid = pid_t(halvornd->process().pid());
         ASSERT_TRUE(ProcessStop::stop(pid));
         QElapsedTimer stalled;
@@ -54,7 +54,7 @@ protected:
         const bool gaveUp = QTest::qWaitFor([&] { return added.size() == 1; }, int(limit.count()) + 30000);
         const bool stallEnded = QTest::qWaitFor([&] { return stalled.elapsed() >= stallFor.count(); }, int(stallFor.count()) + 1000);
         ::kill(pid, SIGCONT);
-        HalvornClient::setTimeout(before);
+        clientLimit.restore();
         ASSERT_TRUE(gaveUp);
         EXPECT_TRUE(stallEnded);
         EXPECT_FALSE(added.first());

@@ -2,8 +2,7 @@
 #include "../TimeZoneScope.h"
 #include "SilentSocket.h"
 #include "StoreWait.h"
-#include "data/BridgeClient.h"
-#include "data/HalvornClient.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/sections/GTDStore.h"
 #include "data/sections/HalvornDB.h"
 #include "platform/Defaults.h"
@@ -72,8 +71,6 @@ protected:
     void SetUp() override { Defaults::resetForTesting(); }
     void TearDown() override
     {
-        HalvornClient::setTimeout(std::chrono::seconds(30));
-        BridgeClient::setTimeout(std::chrono::seconds(75));
         Defaults::resetForTesting();
     }
 
@@ -99,8 +96,8 @@ protected:
 // time limit has run out.
 TEST_F(GTDStoreBackgroundTest, HungDaemonsNeverHoldUpTheMainThread)
 {
-    HalvornClient::setTimeout(std::chrono::seconds(2));
-    BridgeClient::setTimeout(std::chrono::seconds(2));
+    const ClientTimeLimitScope halvornLimit(ClientTimeLimitScope::Client::Halvorn, std::chrono::seconds(2));
+    const ClientTimeLimitScope bridgeLimit(ClientTimeLimitScope::Client::Bridge, std::chrono::seconds(2));
     ASSERT_TRUE(home.writeFile(QStringLiteral(".cache/halvorn/gtd.json"), metricsWithInbox(1)));
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Call Ann\n"));
     SilentSocket halvornd(socketPath());

@@ -1,4 +1,5 @@
 #include "base/L.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
 #include "kit/sections/TaskClarifySheet.h"
@@ -42,7 +43,7 @@ TEST(ClarifyStall, AClarifyRetriedAfterAStallIsMadeOnce)
     auto daemon = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch"), QStringLiteral("-v")});
     ASSERT_TRUE(daemon->isReady()) << daemon->error().toStdString();
     GTDCache::shared().clear();
-    const std::chrono::milliseconds limit = HalvornClient::timeout();
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
     DaemonStall stall(*daemon);
 
     std::optional<bool> outcome;
@@ -56,7 +57,7 @@ TEST(ClarifyStall, AClarifyRetriedAfterAStallIsMadeOnce)
 
     // A short client limit only while halvornd is stopped: the load before
     // and the retry after keep the usual one, which a busy machine needs.
-    HalvornClient::setTimeout(1500ms);
+    limit.set(1500ms);
     ASSERT_TRUE(stall.stopOnWriteIn(home.filePath("Documents/GTD/Areas/Work")));
     sheet.performClarify();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isClarifying(); }, 60000));
@@ -65,7 +66,7 @@ TEST(ClarifyStall, AClarifyRetriedAfterAStallIsMadeOnce)
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_EQ(sheet.findChild<QLabel *>("clarifyError")->text(), L::text(QStringLiteral("home.clarifyUnanswered")));
     EXPECT_EQ(sheet.choice().areaId, "work");
-    HalvornClient::setTimeout(limit);
+    limit.restore();
     stall.resume();
     const auto clarifies = [&daemon](const char *end) { return DaemonStall::logged(daemon->log(), "gtd/clarify", end); };
     ASSERT_TRUE(QTest::qWaitFor([&] { return clarifies(" ok") == 1; }, 30000)) << daemon->log().constData();
@@ -79,7 +80,7 @@ TEST(ClarifyStall, AClarifyRetriedAfterAStallIsMadeOnce)
     EXPECT_EQ(work.count("NEXT Renew passport"), 1) << work.right(300).constData();
     EXPECT_EQ(work.count(":ID: i1"), 1) << work.right(300).constData();
     EXPECT_FALSE(home.readFile("Documents/GTD/Inbox.org").contains("Renew passport"));
-    HalvornClient::setTimeout(limit);
+    limit.restore();
 }
 
 } // namespace clarify_stall

@@ -194,6 +194,11 @@ void HomeContentView::rebuild()
         }
         if (widget) {
             m_rowWidgets.insert(i, widget);
+            // A row kept from the last rows (only the calendar's were made
+            // again) still has its widget: the list deletes it only later,
+            // and until then it would show under the new one.
+            if (QWidget *old = m_list->indexWidget(m_rows->index(i)))
+                old->hide();
             m_list->setIndexWidget(m_rows->index(i), widget);
         }
     }

@@ -36,6 +36,7 @@
 #include <QVBoxLayout>
 
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -344,6 +345,8 @@ void UniversalCaptureSheet::applyChoices(const CaptureChoices &choices)
         m_controls.title->setFocus();
     }
     Q_EMIT loaded();
+    if (std::exchange(m_saveWhenLoaded, false) && m_create->isEnabled())
+        save();
 }
 
 void UniversalCaptureSheet::rebuildAreaMenu()
@@ -517,6 +520,15 @@ bool UniversalCaptureSheet::eventFilter(QObject *watched, QEvent *event)
             event->accept();
             if (event->type() == QEvent::KeyPress)
                 m_typedWhileLoading += key->text();
+            return true;
+        }
+        // Return typed after the title, before the choices came, is kept
+        // too: the form creates the task once it is ready, as if Return had
+        // been typed then.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            event->accept();
+            if (event->type() == QEvent::KeyPress)
+                m_saveWhenLoaded = true;
             return true;
         }
     }

@@ -118,6 +118,9 @@ private:
     QStackedWidget *m_pages = nullptr;
     QWidget *m_loadingPage = nullptr;
     QString m_typedWhileLoading;
+    // Return was pressed while the choices loaded: the task is created
+    // with the typed title as soon as they arrive.
+    bool m_saveWhenLoaded = false;
     QWidget *m_body = nullptr;
     QToolButton *m_focusSwitch = nullptr;
     UniversalCaptureControls m_controls;

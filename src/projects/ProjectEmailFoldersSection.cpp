@@ -8,6 +8,8 @@
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
+#include "kit/Theme.h"
+#include "kit/ThemeAwareView.h"
 #include "kit/sections/IMAPFolderPicker.h"
 #include "platform/Dispatch.h"
 
@@ -127,10 +129,15 @@ void ProjectEmailFoldersSection::setFolders(const QList<IMAPLinkedFolder> &folde
 
 void ProjectEmailFoldersSection::paintEvent(QPaintEvent *)
 {
+    // The panel is a faint tint of the theme's secondary text, as the
+    // project's other panels are: a fixed black wash greyed the light
+    // theme's surface until its placeholder text no longer read on it.
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, 51));
+    QColor panel = ThemeAwareView::themeFor(this).textSecondary();
+    panel.setAlphaF(0.1);
+    p.setBrush(panel);
     p.drawRoundedRect(QRectF(rect()), 8, 8);
 }
 

@@ -157,6 +157,30 @@ TEST_F(CaptureStall, LoadingEndsWithinOneTimeLimitAndKeepsTheKeys)
     EXPECT_EQ(findNamed<QLineEdit>(sheet.get(), "captureTitle")->text(), "sk");
 }
 
+// A title and Return typed at once, while the choices are still loading
+// (halvornd stopped): the Return is not lost, the task is created exactly once
+// when the form is ready, and the sheet reports the save.
+TEST_F(CaptureStall, ReturnTypedWhileLoadingCreatesTheTaskOnceLoaded)
+{
+    stall();
+    auto sheet = openSheet();
+    QSignalSpy finished(sheet.get(), &UniversalCaptureSheet::saveFinished);
+    ASSERT_TRUE(sheet->isLoading());
+    sheet->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+    QWidget *keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr);
+    QTest::keyClicks(keys, "Call the bank");
+    QTest::keyClick(keys, Qt::Key_Return);
+    EXPECT_TRUE(sheet->isLoading()) << "the form came before the keys";
+    EXPECT_EQ(finished.count(), 0) << "a save was made before the form was ready";
+    resume();
+
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 60s)) << "Return typed while loading was dropped";
+    EXPECT_TRUE(finished.first().first().toBool());
+    EXPECT_EQ(inboxCount("Call the bank"), 1) << home.readFile("Documents/GTD/Inbox.org").constData();
+}
+
 // The re-run, left out of ordinary runs (it takes minutes): ten
 // creates made during a 40-second stall with the client's own time limit,
 // each retried as the sheet says once halvornd runs again; each task is in

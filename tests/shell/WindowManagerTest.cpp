@@ -475,8 +475,10 @@ TEST_F(UnderWindowManager, TheCaptureHotkeyTakesTheKeysOverAnErrorNotice)
     x(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
 
     const auto file = [&] { return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")); };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return file().contains("Call the bank"); }, 30000))
-        << file().constData() << output.constData();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        output += tarsel.readAll();
+        return file().contains("Call the bank");
+    }, 30000)) << file().constData() << output.constData();
     // The capture window goes once its task is made; by then a second task
     // would have been written too.
     EXPECT_TRUE(QTest::qWaitFor([&] {

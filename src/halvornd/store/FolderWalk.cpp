@@ -138,20 +138,23 @@ Looked lookAt(const QString &keyed, bool resolveFiles)
 
 Listing listFolder(const QString &keyed)
 {
-    Listing names;
+    std::vector<std::pair<QByteArray, unsigned char>> raw;
     DIR *dir = ::opendir(QFile::encodeName(unkeyed(keyed)).constData());
     if (!dir)
-        return names; // gone, or not to be read: nothing in it
+        return {}; // gone, or not to be read: nothing in it
     while (const dirent *entry = ::readdir(dir)) {
-        const QString name = QFile::decodeName(entry->d_name);
-        if (name != QLatin1String(".") && name != QLatin1String("..") && !FolderWalk::isSkippedName(name))
-            names.emplace_back(name, entry->d_type);
+        const QByteArrayView name(entry->d_name);
+        if (name != "." && name != "..")
+            raw.emplace_back(name.toByteArray(), entry->d_type);
     }
     ::closedir(dir);
     // In byte order, as the walk reports.
-    std::sort(names.begin(), names.end(), [](const auto &a, const auto &b) {
-        return QFile::encodeName(a.first) < QFile::encodeName(b.first);
-    });
+    std::sort(raw.begin(), raw.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    Listing names;
+    names.reserve(raw.size());
+    for (const auto &[bytes, type] : raw)
+        if (QString name = QFile::decodeName(bytes); !FolderWalk::isSkippedName(name))
+            names.emplace_back(std::move(name), type);
     return names;
 }
 

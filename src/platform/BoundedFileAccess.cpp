@@ -85,8 +85,9 @@ void serveBatch(BoundedFileHelpers &h, BoundedFileBatch &batch, std::unique_lock
             }
             return;
         }
+        // The caller is not woken for each look: it looks at the one in
+        // progress when the bound of the one it saw would pass.
         store();
-        batch.progressed.notify_all();
     }
     batch.finished = true;
     batch.progressed.notify_all();
@@ -200,7 +201,9 @@ void BoundedFileAccess::runAll(const QStringList &paths, Look look)
                 start = batch->current + 1;
                 break;
             }
-            // Woken by progress; looks now and then whether the process stops.
+            // Woken when the batch is finished; looks at the look in progress
+            // when the bound of this one would pass, and now and then whether
+            // the process stops.
             const auto deadline = batch->current >= 0 ? batch->since + limit : now + limit;
             batch->progressed.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(100)));
         }

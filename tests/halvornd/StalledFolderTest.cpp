@@ -147,6 +147,54 @@ TEST_F(StalledFolderTest, AFolderStalledAfterReadKeepsItsEntriesAndRefusesChange
     EXPECT_TRUE(waitForTask(QStringLiteral("Remote four")));
 }
 
+// The folder itself stops answering after it was read: its attributes
+// (stat) and its listing wait, as a network mount's do once its server is
+// gone. The sweep before a request gives the folder up within the bound:
+// the request answers, the folder's entries are kept, the local files are
+// served, and once given up the folder is not looked at again while the
+// looks already waiting in it wait, however many later sweeps walk the
+// tree (a new local folder is found beside it).
+TEST_F(StalledFolderTest, AFolderWhoseStatWaitsIsGivenUpOnceAndKeepsItsEntries)
+{
+    start({});
+    ASSERT_TRUE(waitForTask(QStringLiteral("Remote three")));
+    folder->stallFolder(QStringLiteral("/"));
+    // A sweep runs before a request at most once a second: requests until
+    // one has looked at the folder. Each answers.
+    const auto until = std::chrono::steady_clock::now() + kStalledAnswerBound;
+    while (folder->stalledLooks(QStringLiteral("/")) == 0 && std::chrono::steady_clock::now() < until) {
+        if (!timed(QStringLiteral("tasks")).contains(QStringLiteral("success")))
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_GT(folder->stalledLooks(QStringLiteral("/")), 0);
+    const QStringList during = stalledTitles(timed(QStringLiteral("tasks")));
+    for (const char *title : {"Remote one", "Remote two", "Remote three", "Buy milk"})
+        EXPECT_TRUE(during.contains(QLatin1String(title))) << title;
+    expectLocalRequestsAnswer(QStringLiteral("Local beside a stalled folder"));
+    // Given up on and named in the log (by a sweep before a request or one
+    // of the daemon's own).
+    while (!daemon->log().contains("Areas/Remote/ has not answered") && std::chrono::steady_clock::now() < until) {
+        if (!timed(QStringLiteral("tasks")).contains(QStringLiteral("success")))
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(daemon->log().contains("Areas/Remote/ has not answered")) << daemon->log().right(2000).constData();
+    // Looks that began before the folder was given up on may wait beside
+    // the first; none begins after.
+    const int waiting = folder->stalledLooks(QStringLiteral("/"));
+
+    // A new folder makes the next sweep walk the tree again.
+    home->writeFile(QStringLiteral("Documents/GTD/Areas/Fresh/fresh.org"), "* TODO Fresh beside the stall\n");
+    EXPECT_TRUE(waitForTask(QStringLiteral("Fresh beside the stall")));
+    EXPECT_TRUE(stalledTitles(timed(QStringLiteral("tasks"))).contains(QStringLiteral("Remote two")));
+    EXPECT_EQ(folder->stalledLooks(QStringLiteral("/")), waiting);
+
+    folder->release();
+    home->writeFile(QStringLiteral("remote-server/remote.org"), QByteArray(stalledRemoteOrg) + "* TODO Remote four\n");
+    EXPECT_TRUE(waitForTask(QStringLiteral("Remote four")));
+}
+
 // SIGTERM while a read of the daemon waits in the stalled folder: the
 // socket goes at once; the process itself may be held by the kernel until
 // the read returns, and then ends with status 0.

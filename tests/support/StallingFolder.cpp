@@ -26,6 +26,7 @@ bool isMountPoint(const QString &path)
 StallingFolder::StallingFolder(const QString &backing, const QString &mountPoint)
     : m_mountPoint(mountPoint)
     , m_control(backing + QStringLiteral(".stalled"))
+    , m_folderControl(m_control + QStringLiteral("-folder"))
     , m_log(backing + QStringLiteral(".log"))
 {
     const QString program = QStringLiteral(TARSEL_TEST_BIN_DIR "/stalling_folder");
@@ -74,23 +75,40 @@ void StallingFolder::stall()
     control.open(QIODevice::WriteOnly);
 }
 
+void StallingFolder::stallFolder(const QString &name)
+{
+    QFile control(m_folderControl);
+    if (control.open(QIODevice::WriteOnly))
+        control.write(name.toUtf8());
+}
+
 void StallingFolder::release()
 {
     QFile::remove(m_control);
+    QFile::remove(m_folderControl);
 }
 
 bool StallingFolder::waitForStalledLook(const QString &name, std::chrono::milliseconds within) const
 {
     const auto until = std::chrono::steady_clock::now() + within;
-    for (;;) {
-        QFile log(m_log);
-        if (log.open(QIODevice::ReadOnly)) {
-            const QByteArray text = log.readAll();
-            if (text.contains("stalled open " + name.toUtf8() + '\n') || text.contains("stalled read " + name.toUtf8() + '\n'))
-                return true;
-        }
+    while (stalledLooks(name) == 0) {
         if (std::chrono::steady_clock::now() >= until)
             return false;
         std::this_thread::sleep_for(20ms);
     }
+    return true;
+}
+
+int StallingFolder::stalledLooks(const QString &name) const
+{
+    QFile log(m_log);
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    // Lines "stalled <what> <name>".
+    int count = 0;
+    const QByteArray ending = ' ' + name.toUtf8();
+    for (const QByteArray &line : log.readAll().split('\n'))
+        if (line.startsWith("stalled ") && line.endsWith(ending) && line.indexOf(' ', 8) == line.size() - ending.size())
+            ++count;
+    return count;
 }

@@ -11,7 +11,8 @@
 // when its server goes away: a FUSE mount (the stalling_folder program) of
 // a backing folder, read-only. While stalled, every open and read of a file
 // in it waits until release(); listing it and the files' attributes still
-// answer. Where the machine allows no FUSE mount, isMounted() is false and
+// answer, but for a folder stalled with stallFolder(), whose attributes and
+// listing wait until release(). Where the machine allows no FUSE mount, isMounted() is false and
 // why() says why. Released and unmounted when it goes out of scope, before
 // the home that holds it.
 class StallingFolder
@@ -26,15 +27,23 @@ public:
     bool isMounted() const { return m_mounted; }
     QString why() const { return m_why; }
 
+    // Opens and reads of every file wait from now on.
     void stall();
+    // The attributes (stat) and the listing of the folder `name` (a path
+    // in the mount, "/" for the mount itself) wait from now on.
+    void stallFolder(const QString &name);
+    // Ends both kinds of wait.
     void release();
-    // Waits until an open or read of `name` (a path in the folder, "/x.org")
-    // has begun to wait; false when none did within `within`.
+    // Waits until a look at `name` (a path in the folder, "/x.org") has
+    // begun to wait; false when none did within `within`.
     bool waitForStalledLook(const QString &name, std::chrono::milliseconds within = std::chrono::seconds(60)) const;
+    // How many looks at `name` have begun to wait so far.
+    int stalledLooks(const QString &name) const;
 
 private:
     QString m_mountPoint;
     QString m_control;
+    QString m_folderControl;
     QString m_log;
     std::unique_ptr<ChildProcess> m_server;
     bool m_mounted = false;

@@ -2,9 +2,12 @@
 // server goes away: a read-only FUSE view of a backing folder in which,
 // while a control file exists, every open() and read() of a file waits
 // until the control file is removed. Listing the folder and the files'
-// attributes keep answering. Each wait that begins is told on standard
-// output ("stalled open <path>", "stalled read <path>"), so that a test
-// can wait for it rather than for a clock.
+// attributes keep answering. While a second control file, the first's name
+// with "-folder" added, exists, the attributes (stat) and the listing of the
+// folder it names (a path in the mount, "/" for the mount itself) wait until
+// it is removed. Each wait that begins is told on standard output ("stalled
+// open <path>", "stalled read <path>", "stalled getattr <path>", "stalled
+// readdir <path>"), so that a test can wait for it rather than for a clock.
 //
 //   stalling_folder <backing folder> <mount point> <control file>
 //
@@ -26,6 +29,7 @@ namespace {
 
 std::string backing;
 std::string control;
+std::string folderControl;
 std::mutex outputLock;
 
 std::string real(const char *path)
@@ -33,26 +37,49 @@ std::string real(const char *path)
     return backing + path;
 }
 
-void waitWhileStalled(const char *what, const char *path)
+void waitWhile(const std::string &file, const char *what, const char *path)
 {
-    if (::access(control.c_str(), F_OK) != 0)
+    if (::access(file.c_str(), F_OK) != 0)
         return;
     {
         std::lock_guard lock(outputLock);
         std::printf("stalled %s %s\n", what, path);
         std::fflush(stdout);
     }
-    while (::access(control.c_str(), F_OK) == 0)
+    while (::access(file.c_str(), F_OK) == 0)
         ::usleep(20000);
+}
+
+void waitWhileStalled(const char *what, const char *path)
+{
+    waitWhile(control, what, path);
+}
+
+// Waits while the folder control file names `path`.
+void waitWhileFolderStalled(const char *what, const char *path)
+{
+    FILE *named = std::fopen(folderControl.c_str(), "r");
+    if (!named)
+        return;
+    char buffer[4096] = {};
+    const size_t length = std::fread(buffer, 1, sizeof buffer - 1, named);
+    std::fclose(named);
+    std::string folder(buffer, length);
+    while (!folder.empty() && folder.back() == '\n')
+        folder.pop_back();
+    if (folder == path)
+        waitWhile(folderControl, what, path);
 }
 
 int getattrOf(const char *path, struct stat *st, struct fuse_file_info *)
 {
+    waitWhileFolderStalled("getattr", path);
     return ::lstat(real(path).c_str(), st) == 0 ? 0 : -errno;
 }
 
 int listFolder(const char *path, void *buf, fuse_fill_dir_t fill, off_t, struct fuse_file_info *, enum fuse_readdir_flags)
 {
+    waitWhileFolderStalled("readdir", path);
     DIR *dir = ::opendir(real(path).c_str());
     if (!dir)
         return -errno;
@@ -116,6 +143,7 @@ int main(int argc, char *argv[])
     }
     backing = argv[1];
     control = argv[3];
+    folderControl = control + "-folder";
     static fuse_operations operations{};
     operations.getattr = getattrOf;
     operations.readdir = listFolder;

@@ -4,12 +4,16 @@
 #include "halvornd/store/ShutdownFlag.h"
 #include "halvornd/store/WalkFence.h"
 #include "halvornd/store/WalkMemory.h"
+#include "platform/BoundedFileAccess.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
 #include <climits>
+#include <dirent.h>
+#include <optional>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -87,6 +91,73 @@ struct DeviceInodeHash
     }
 };
 
+// What a look at one name of a folder found, on a helper thread: lstat
+// and, for a link, where it leads.
+struct Looked
+{
+    bool exists = false;
+    struct stat lst {};
+    // Links only.
+    bool toSibling = false;
+    bool leads = false;
+    struct stat st {};
+    QByteArray target; // resolved; empty when not wanted or not resolvable
+};
+
+// The names of a folder with their types as the listing gives them.
+using Listing = std::vector<std::pair<QString, unsigned char>>;
+
+// Paths handed to BoundedFileAccess: a folder, a link, or a name whose kind
+// the listing did not tell is looked at as a folder of its own (a trailing
+// '/'), so that a mount or link whose file system stops answering is given
+// up on alone, not the folder that holds it; a regular file as a file of
+// its folder.
+QString keyedAsFolder(const QString &path)
+{
+    return path + QLatin1Char('/');
+}
+
+QString unkeyed(const QString &keyed)
+{
+    return keyed.endsWith(QLatin1Char('/')) && keyed.size() > 1 ? keyed.chopped(1) : keyed;
+}
+
+Looked lookAt(const QString &keyed, bool resolveFiles)
+{
+    Looked looked;
+    const QByteArray encoded = QFile::encodeName(unkeyed(keyed));
+    looked.exists = ::lstat(encoded.constData(), &looked.lst) == 0;
+    if (!looked.exists || !S_ISLNK(looked.lst.st_mode))
+        return looked;
+    looked.toSibling = leadsToSibling(encoded);
+    looked.leads = ::stat(encoded.constData(), &looked.st) == 0;
+    if (looked.leads && (S_ISDIR(looked.st.st_mode) || resolveFiles))
+        looked.target = resolvedPath(encoded);
+    return looked;
+}
+
+Listing listFolder(const QString &keyed)
+{
+    std::vector<std::pair<QByteArray, unsigned char>> raw;
+    DIR *dir = ::opendir(QFile::encodeName(unkeyed(keyed)).constData());
+    if (!dir)
+        return {}; // gone, or not to be read: nothing in it
+    while (const dirent *entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (name != "." && name != "..")
+            raw.emplace_back(name.toByteArray(), entry->d_type);
+    }
+    ::closedir(dir);
+    // In byte order, as the walk reports.
+    std::sort(raw.begin(), raw.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    Listing names;
+    names.reserve(raw.size());
+    for (const auto &[bytes, type] : raw)
+        if (QString name = QFile::decodeName(bytes); !FolderWalk::isSkippedName(name))
+            names.emplace_back(std::move(name), type);
+    return names;
+}
+
 struct FolderWalker
 {
     const FolderWalk::FolderRule &enter;
@@ -134,33 +205,103 @@ struct FolderWalker
             return;
         QList<WalkMemory::Entry> entries;
         if (memory && memory->recall(item.path, st, &entries)) {
+            // Files are reported as they are; folders and links looked at anew.
+            QStringList toLook;
             for (const WalkMemory::Entry &entry : std::as_const(entries))
-                recalledChild(item, entry);
+                if (entry.kind != WalkMemory::Kind::File)
+                    toLook << keyedAsFolder(childOf(item, entry.name).path);
+            const auto looks = lookAll(toLook);
+            qsizetype looked = 0;
+            for (const WalkMemory::Entry &entry : std::as_const(entries)) {
+                FolderWalk::Item child = childOf(item, entry.name);
+                if (entry.kind == WalkMemory::Kind::File) {
+                    child.size = -1;
+                    if (file)
+                        file(child);
+                } else {
+                    recalledChild(child, entry, looks.at(size_t(looked++)));
+                }
+            }
             return;
         }
-        const QStringList names = QDir(item.path).entryList(QDir::AllEntries | QDir::Hidden | QDir::System
-                                                                | QDir::NoDotAndDotDot,
-                                                            QDir::Name);
-        for (const QString &name : names)
-            if (!FolderWalk::isSkippedName(name))
-                listedChild(item, name, memory ? &entries : nullptr);
-        if (memory)
+        const std::optional<Listing> names = BoundedFileAccess::run<Listing>(keyedAsFolder(item.path), &listFolder);
+        if (!names) {
+            unanswered(item);
+            return;
+        }
+        QStringList toLook;
+        for (const auto &[name, type] : *names) {
+            const QString path = childOf(item, name).path;
+            toLook << (type == DT_REG ? path : keyedAsFolder(path));
+        }
+        const auto looks = lookAll(toLook);
+        for (size_t i = 0; i < names->size(); ++i)
+            listedChild(item, names->at(i), looks.at(i), memory ? &entries : nullptr);
+        // A listing where a name did not answer is not kept: what that name
+        // is was only guessed, so the folder is listed again next time.
+        if (memory && std::all_of(looks.cbegin(), looks.cend(), [](const auto &looked) { return looked.has_value(); }))
             memory->remember(item.path, st, std::move(entries));
     }
 
-    // A name of a folder just listed; what it is goes to `remembered`.
-    void listedChild(const FolderWalk::Item &parent, const QString &name, QList<WalkMemory::Entry> *remembered)
+    std::vector<std::optional<Looked>> lookAll(const QStringList &paths) const
     {
+        const bool resolveFiles = bool(file);
+        return BoundedFileAccess::runEach<Looked>(paths, [resolveFiles](const QString &keyed) {
+            return lookAt(keyed, resolveFiles);
+        });
+    }
+
+    // A folder that did not answer within the bound: what the last walk
+    // found in it is reported as it was (files without a size), and the
+    // walk is not complete, so that the next one looks again.
+    void unanswered(const FolderWalk::Item &item)
+    {
+        QList<WalkMemory::Entry> entries;
+        if (!memory || !memory->recallKept(item.path, &entries))
+            return;
+        for (const WalkMemory::Entry &entry : std::as_const(entries)) {
+            FolderWalk::Item child = childOf(item, entry.name);
+            if (entry.kind == WalkMemory::Kind::File) {
+                child.size = -1;
+                if (file)
+                    file(child);
+            } else if (!enter || enter(child)) {
+                unanswered(child);
+            }
+        }
+    }
+
+    // A name of a folder just listed; what it is goes to `remembered`.
+    void listedChild(const FolderWalk::Item &parent, const std::pair<QString, unsigned char> &listed,
+                     const std::optional<Looked> &looked, QList<WalkMemory::Entry> *remembered)
+    {
+        const QString &name = listed.first;
         FolderWalk::Item child = childOf(parent, name);
-        const QByteArray encoded = QFile::encodeName(child.path);
-        struct stat lst {};
-        if (::lstat(encoded.constData(), &lst) != 0)
+        if (!looked) {
+            // Not answering: kept as the last walk saw it, a folder by what it
+            // holds, a file without a size.
+            if (listed.second == DT_REG) {
+                if (remembered && memory->keepsFile(name))
+                    remembered->append({name, WalkMemory::Kind::File});
+                child.size = -1;
+                if (file)
+                    file(child);
+            } else {
+                if (remembered)
+                    remembered->append({name, listed.second == DT_LNK ? WalkMemory::Kind::Link : WalkMemory::Kind::Folder});
+                unanswered(child);
+            }
+            return;
+        }
+        if (!looked->exists)
             return; // gone
+        const QByteArray encoded = QFile::encodeName(child.path);
+        const struct stat &lst = looked->lst;
         if (S_ISLNK(lst.st_mode)) {
-            const bool toSibling = remembered && leadsToSibling(encoded);
+            const bool toSibling = remembered && looked->toSibling;
             if (remembered)
                 remembered->append({name, WalkMemory::Kind::Link, toSibling});
-            linkChild(child, encoded, toSibling);
+            linkChild(child, encoded, toSibling, *looked);
         } else if (S_ISDIR(lst.st_mode)) {
             if (remembered)
                 remembered->append({name, WalkMemory::Kind::Folder});
@@ -174,40 +315,40 @@ struct FolderWalker
         }
     }
 
-    // A name of a folder unchanged since the last walk: links are followed
-    // anew, subfolders looked at (they may have changed), files reported.
-    void recalledChild(const FolderWalk::Item &parent, const WalkMemory::Entry &entry)
+    // A folder or link of a folder unchanged since the last walk: links are
+    // followed anew, subfolders looked at (they may have changed).
+    void recalledChild(FolderWalk::Item &child, const WalkMemory::Entry &entry, const std::optional<Looked> &looked)
     {
-        FolderWalk::Item child = childOf(parent, entry.name);
-        if (entry.kind == WalkMemory::Kind::File) {
-            child.size = -1;
-            if (file)
-                file(child);
+        if (!looked) {
+            unanswered(child);
             return;
         }
         const QByteArray encoded = QFile::encodeName(child.path);
         if (entry.kind == WalkMemory::Kind::Link) {
-            linkChild(child, encoded, entry.toSibling);
+            if (looked->exists && S_ISLNK(looked->lst.st_mode)) {
+                linkChild(child, encoded, entry.toSibling, *looked);
+            } else if (memory && !entry.toSibling) {
+                memory->pathMet(encoded, nullptr); // no longer a link: the folder changed
+            }
             return;
         }
-        struct stat st {};
-        if (::lstat(encoded.constData(), &st) == 0 && S_ISDIR(st.st_mode))
-            folder(child, encoded, st);
+        if (looked->exists && S_ISDIR(looked->lst.st_mode))
+            folder(child, encoded, looked->lst);
     }
 
     // A link: a folder it leads to is walked later (unless it leads too far),
     // a regular file reported; one that leads nowhere is left out.
-    void linkChild(FolderWalk::Item &child, const QByteArray &encoded, bool toSibling)
+    void linkChild(FolderWalk::Item &child, const QByteArray &encoded, bool toSibling, const Looked &looked)
     {
-        struct stat st {};
-        const bool leads = ::stat(encoded.constData(), &st) == 0;
+        const struct stat &st = looked.st;
+        const bool leads = looked.leads;
         if (memory && !toSibling)
             memory->pathMet(encoded, leads ? &st : nullptr);
         if (!leads)
             return; // leads nowhere (yet)
         if (!S_ISDIR(st.st_mode) && !(S_ISREG(st.st_mode) && file))
             return;
-        const QByteArray target = child.outsideRoot && S_ISREG(st.st_mode) ? QByteArray() : resolvedPath(encoded);
+        const QByteArray target = child.outsideRoot && S_ISREG(st.st_mode) ? QByteArray() : looked.target;
         if (!child.outsideRoot)
             child.outsideRoot = !liesUnder(target, realRoot);
         if (S_ISREG(st.st_mode)) {
@@ -241,8 +382,23 @@ void FolderWalk::run(const FolderRule &enter, const FileVisit &file, WalkMemory 
     if (memory)
         memory->begin();
     const QByteArray encoded = QFile::encodeName(m_root);
+    const auto rootStat = BoundedFileAccess::run<std::optional<struct stat>>(keyedAsFolder(m_root), [](const QString &keyed) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(unkeyed(keyed)).constData(), &st) == 0 ? std::optional(st) : std::nullopt;
+    });
+    const QByteArray realRoot = rootStat && *rootStat ? resolvedPath(encoded) : QByteArray();
+    FolderWalker walker{enter, file, memory, realRoot, WalkFence(realRoot), {}, {}};
+    if (!rootStat) {
+        // The root itself does not answer: what the last walk found stays.
+        walker.unanswered(Item{m_root, QString(), 0, false});
+        if (memory)
+            memory->end();
+        return;
+    }
     struct stat st {};
-    const bool exists = ::stat(encoded.constData(), &st) == 0;
+    const bool exists = bool(*rootStat);
+    if (exists)
+        st = **rootStat;
     if (!exists || !S_ISDIR(st.st_mode)) {
         if (memory) {
             memory->pathMet(encoded, exists ? &st : nullptr); // until the root appears
@@ -250,8 +406,6 @@ void FolderWalk::run(const FolderRule &enter, const FileVisit &file, WalkMemory 
         }
         return;
     }
-    const QByteArray realRoot = resolvedPath(encoded);
-    FolderWalker walker{enter, file, memory, realRoot, WalkFence(realRoot), {}, {}};
     walker.folder(Item{m_root, QString(), 0, false}, encoded, st);
     while (!walker.linked.empty()) {
         const FolderWalker::Linked next = std::move(walker.linked.front());

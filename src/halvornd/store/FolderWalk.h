@@ -24,6 +24,13 @@ class WalkMemory;
 //   entered that holds the root however it is reached (a bind mount, a
 //   link through /proc), by device and inode, nor any folder on a pseudo
 //   file system (/proc, /sys, /dev and their kin), by file-system type.
+// - Folders are listed and their names looked at on helper threads, each
+//   waited for at most BoundedFileAccess's bound: a folder (a mount point,
+//   a linked folder) whose file system does not answer is given up on
+//   alone, named in the log, and not looked at again until the look left
+//   waiting returns. A walk with memory reports what the last walk found
+//   in it (files without a size) and counts as incomplete, so that the
+//   next walk looks again.
 // - Once the daemon is stopping (ShutdownFlag), a walk ends where it is.
 // - Names come in byte order; a folder before what it holds.
 class FolderWalk

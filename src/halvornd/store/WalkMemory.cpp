@@ -1,6 +1,12 @@
 #include "halvornd/store/WalkMemory.h"
 
+#include "platform/BoundedFileAccess.h"
+
+#include <QFile>
+#include <QStringList>
+
 #include <ctime>
+#include <optional>
 #include <iterator>
 #include <utility>
 
@@ -71,13 +77,27 @@ bool WalkMemory::unchanged() const
 {
     if (!m_complete)
         return false;
-    struct stat st {};
-    for (const Check &was : m_checks) {
-        if (::stat(was.path.constData(), &st) != 0) {
+    // Each path is looked at as a folder of its own (a trailing '/'): a
+    // folder or link whose file system stops answering is given up on
+    // alone, not the folder that holds it.
+    QStringList paths;
+    paths.reserve(qsizetype(m_checks.size()));
+    for (const Check &was : m_checks)
+        paths << QFile::decodeName(was.path) + QLatin1Char('/');
+    const auto stats = BoundedFileAccess::runEach<std::optional<struct stat>>(paths, [](const QString &keyed) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(keyed.chopped(1)).constData(), &st) == 0 ? std::optional(st) : std::nullopt;
+    });
+    for (size_t i = 0; i < m_checks.size(); ++i) {
+        const Check &was = m_checks.at(i);
+        if (!stats.at(i))
+            return false; // not answering: the walk leaves it as it was
+        if (!*stats.at(i)) {
             if (was.type != 0)
                 return false;
             continue;
         }
+        const struct stat &st = **stats.at(i);
         if ((st.st_mode & S_IFMT) != was.type)
             return false;
         if (was.type == S_IFDIR && (st.st_dev != was.device || st.st_ino != was.inode))
@@ -104,6 +124,17 @@ bool WalkMemory::recall(const QString &path, const struct stat &st, QList<Entry>
     it->walk = m_walk;
     *entries = it->entries; // shared, not copied
     ++m_recalled;
+    return true;
+}
+
+bool WalkMemory::recallKept(const QString &path, QList<Entry> *entries)
+{
+    m_complete = false;
+    const auto it = m_listings.find(path);
+    if (it == m_listings.end())
+        return false;
+    it->walk = m_walk;
+    *entries = it->entries;
     return true;
 }
 

@@ -37,7 +37,9 @@ public:
     qsizetype folders() const { return m_listings.size(); }
     // Whether a walk now would find what the last one found, by a stat of
     // each folder and link it met: none changed, and none was listed within
-    // a tick of a change. False when the last walk was cut short.
+    // a tick of a change. False when the last walk was cut short, and when
+    // a path did not answer within BoundedFileAccess's bound (the walk then
+    // leaves it as it was).
     bool unchanged() const;
 
     // For FolderWalk.
@@ -63,6 +65,10 @@ public:
     // The names of the folder at `path`, whose stat is `st`, as the last
     // walk listed them; false when the folder changed since (or was not listed).
     bool recall(const QString &path, const struct stat &st, QList<Entry> *entries);
+    // The names the last walk kept of a folder that does not answer now,
+    // whatever changed in it meanwhile; false when none are kept. The walk
+    // is then not complete: the next one looks again.
+    bool recallKept(const QString &path, QList<Entry> *entries);
     // The names of a folder just listed, `st` taken before the listing.
     void remember(const QString &path, const struct stat &st, QList<Entry> entries);
     bool keepsFile(const QString &name) const { return m_keepFile(name); }

@@ -1,4 +1,5 @@
 #include "ShellTestSupport.h"
+#include "WindowManagerDisplay.h"
 
 #include "areas/AreaListModel.h"
 #include "areas/AreasView.h"
@@ -27,6 +28,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -39,22 +41,6 @@
 namespace halvornd_down_at_start {
 
 namespace {
-
-// The window manager's display of the test run, taken before the test's
-// application starts (it reads DISPLAY and the platform when it is made).
-const bool onTheWindowManagersDisplay = [] {
-    QFile state(QStringLiteral(TARSEL_WM_STATE_FILE));
-    if (!state.open(QIODevice::ReadOnly))
-        return false;
-    for (const QByteArray &line : state.readAll().split('\n')) {
-        if (line.startsWith("DISPLAY=")) {
-            qputenv("DISPLAY", line.mid(8));
-            qputenv("QT_QPA_PLATFORM", "xcb");
-            return true;
-        }
-    }
-    return false;
-}();
 
 const QByteArray kConfig = R"(areas:
     -   id: "work"

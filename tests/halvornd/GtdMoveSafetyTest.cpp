@@ -4,6 +4,8 @@
 // be staged at the exact moment between the two writes, or raced from a thread.
 #include "GtdMoveSafetyFixture.h"
 
+#include "platform/SafeFileWriter.h"
+
 #include <QScopeGuard>
 
 namespace {
@@ -106,6 +108,77 @@ TEST_F(GtdMoveSafetyTest, ASourceRenamedIntoPlaceFromAReadBeforeTheMoveLeavesThe
         EXPECT_EQ(refile(QStringLiteral("t-milk")), "");
         EXPECT_EQ(copies(":ID: t-milk\n"), 1);
         EXPECT_EQ(home.readFile("GTD/house.org").count(":ID: t-milk\n"), 1);
+    }
+}
+
+// The editor that brought the entry back saves the source again while the
+// move takes the entry out of it once more: its newer save lands after the
+// move read the file and before the move's text replaces it. The move never
+// replaces that save: it reads the file again and takes the entry out of
+// the newer save (both of the editor's notes stay), or, while the editor
+// keeps saving at each try, gives up, the entry in the source only beside
+// every note and the move a conflict.
+TEST_F(GtdMoveSafetyTest, AnEditorSavingAgainWhileTheMoveSettlesKeepsEverySave)
+{
+    struct Case
+    {
+        const char *name;
+        int savesWhileSettling; // how many times the editor saves in the move's write
+        const char *code;
+        int inInbox, inHouse;
+    };
+    const QList<Case> cases{{"once", 1, "", 0, 1}, {"at every try", 1000, "conflict", 1, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        const QString path = home.filePath("GTD/Inbox.org");
+        const QByteArray local = QFile::encodeName(path);
+        const QByteArray target = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+        const QByteArray temp = local + ".editor~";
+        bool looked = false;
+        bool renamed = false;
+        bool settling = false;
+        int savedAgain = 0;
+        changes->writer().afterDestinationWritten = [&] {
+            const EditorRead read = readBeforeSave(path);
+            QFile text(QFile::decodeName(temp));
+            if (!text.open(QIODevice::WriteOnly) || text.write(read.bytes + "Editor's note.\n") < 0)
+                return;
+            text.close();
+            struct stat st {};
+            looked = ::stat(local.constData(), &st) == 0 && st.st_ino == read.file;
+        };
+        changes->writer().afterSourceWritten = [&] {
+            renamed = ::rename(temp.constData(), local.constData()) == 0;
+            settling = renamed;
+        };
+        // The editor's next save, renamed into place once the move's new
+        // text for the source is written beside it and before it gets the name.
+        SafeFileWriter::setStepHookForTests([&](SafeFileWriter::Step step, const QByteArray &written) {
+            if (!settling || step != SafeFileWriter::Step::TemporaryWritten || written != target
+                || savedAgain >= c.savesWhileSettling)
+                return;
+            const EditorRead read = readBeforeSave(path);
+            if (renameOverRead(path, read, read.bytes + "Note " + QByteArray::number(savedAgain + 1) + ".\n")
+                == Saved::Yes)
+                ++savedAgain;
+        });
+        const auto unhook = qScopeGuard([] { SafeFileWriter::setStepHookForTests(nullptr); });
+        const QString code = refile(QStringLiteral("t-milk"));
+        settling = false;
+        changes->writer().afterDestinationWritten = nullptr;
+        changes->writer().afterSourceWritten = nullptr;
+        EXPECT_EQ(code, c.code);
+        ASSERT_TRUE(looked);
+        ASSERT_TRUE(renamed);
+        ASSERT_GE(savedAgain, 1);
+        const QByteArray inbox = home.readFile("GTD/Inbox.org");
+        const QByteArray house = home.readFile("GTD/house.org");
+        EXPECT_TRUE(inbox.contains("Editor's note.\n")) << inbox.constData();
+        for (int n = 1; n <= savedAgain; ++n)
+            EXPECT_TRUE(inbox.contains("\nNote " + QByteArray::number(n) + ".\n")) << n << "\n" << inbox.constData();
+        EXPECT_EQ(inbox.count(":ID: t-milk\n"), c.inInbox) << "Inbox.org:\n" << inbox.constData();
+        EXPECT_EQ(house.count(":ID: t-milk\n"), c.inHouse) << "house.org:\n" << house.constData();
     }
 }
 

@@ -253,10 +253,14 @@ TEST_F(MovesBesideEditorsTest, ThirtyRefilesBesideACarefulEditorLeaveEveryEntryI
         });
         EXPECT_EQ(daemon->stop(), 0);
         counts(&lost, &twice);
-        const QByteArray both = read(inbox) + read(house);
+        // Each editor's line, whole, in one of the files. A line can be the
+        // first of a file: the last refile moves the last entry with the
+        // editor's earlier lines under it, and the line the editor added
+        // after them stays in the source, alone.
+        const QList<QByteArray> lines = (read(inbox) + '\n' + read(house)).split('\n');
         int editorLost = 0;
         for (int n = 1; n <= saves.load(); ++n)
-            editorLost += !both.contains("\neditor " + QByteArray::number(n) + '\n');
+            editorLost += !lines.contains("editor " + QByteArray::number(n));
         const QStringList kept = lateWrites();
         std::cout << "careful editor saving " << saved.toStdString() << ": 30 refiles, " << moved << " moved, "
                   << conflicts << " conflicts, " << lost << " entries lost, " << twice << " twice; " << saves.load()
@@ -267,7 +271,7 @@ TEST_F(MovesBesideEditorsTest, ThirtyRefilesBesideACarefulEditorLeaveEveryEntryI
         EXPECT_EQ(editorLost, 0);
         EXPECT_GT(saves.load(), 0);
         EXPECT_EQ(kept, QStringList());
-        if (lost || twice || !kept.isEmpty())
+        if (lost || twice || editorLost || !kept.isEmpty())
             std::cout << "Inbox.org:\n" << read(inbox).constData() << "house.org:\n" << read(house).constData()
                       << "halvornd's log:\n" << daemon->log().constData();
     }

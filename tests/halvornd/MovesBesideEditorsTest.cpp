@@ -482,11 +482,7 @@ TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLose
               << " entries lost, " << onlyCopied << " only in a late-write copy, " << twice << " in both files; "
               << (settled ? "settled" : "not settled") << "; steps: " << reached.join(QLatin1String(", ")).toStdString()
               << "\n";
-    EXPECT_EQ(lost, 0) << "Inbox.org:\n" << read(inbox).constData() << "house.org:\n" << read(house).constData();
+    EXPECT_EQ(lost, 0) << "Inbox.org:\n" << read(inbox).constData() << "house.org:\n" << read(house).constData()
+                       << "halvornd's log:\n" << wholeLog.right(20000).constData();
     EXPECT_TRUE(settled);
-    if (lost) {
-        QFile dump(QStringLiteral("/tmp/wtd-kill.log"));
-        if (dump.open(QIODevice::WriteOnly))
-            dump.write(wholeLog);
-    }
 }

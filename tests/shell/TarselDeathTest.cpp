@@ -6,12 +6,14 @@
 #include <QStandardPaths>
 #include <QScopeGuard>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -33,11 +35,32 @@ protected:
 
     void TearDown() override
     {
+        // Only a daemon still Tarsel's or ours is killed: one already reaped
+        // (by Tarsel or by the test) may have left its pid to another process
+        // of the machine, another test's daemon among them.
+        const pid_t parents[] = {::getpid(), pid_t(tarsel.processId())};
         for (pid_t pid : {halvornd, bridge}) {
-            if (pid > 0 && ::kill(pid, SIGKILL) == 0)
+            if (pid <= 0)
+                continue;
+            const pid_t parent = parentOf(pid);
+            if (parent <= 0 || std::find(std::begin(parents), std::end(parents), parent) == std::end(parents))
+                continue;
+            if (::kill(pid, SIGKILL) == 0 && parent == ::getpid())
                 ::waitpid(pid, nullptr, 0);
         }
         ::prctl(PR_SET_CHILD_SUBREAPER, 0);
+    }
+
+    // The parent of `pid` as /proc tells it; 0 when there is no such process.
+    static pid_t parentOf(pid_t pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return 0;
+        // "pid (name) state ppid ...": the name may hold spaces and parentheses.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> rest = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        return rest.size() > 1 ? pid_t(rest.at(1).toLongLong()) : 0;
     }
 
     // A script child that notes in $HOME/stopped that SIGTERM reached it, and

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
 #include <optional>
 #include <poll.h>
 #include <sys/socket.h>
@@ -15,6 +16,21 @@
 
 namespace {
 using SocketSupport::Clock;
+
+// The tests' hook (setBeforeExchangeHookForTests). Called with the lock
+// held, so that replacing it waits for the calls under way.
+struct BeforeExchangeHook
+{
+    std::mutex lock;
+    std::function<void(const QString &, const QByteArray &)> call;
+};
+
+BeforeExchangeHook &beforeExchangeHook()
+{
+    static BeforeExchangeHook hook;
+    return hook;
+}
+
 using SocketSupport::remainingMs;
 using SocketSupport::systemText;
 
@@ -205,6 +221,12 @@ UnixSocketResult UnixSocketClient::exchange(const QString &socketPath, const QBy
                                             std::chrono::milliseconds timeout)
 {
     using F = UnixSocketResult::Failure;
+    {
+        BeforeExchangeHook &hook = beforeExchangeHook();
+        std::lock_guard guard(hook.lock);
+        if (hook.call)
+            hook.call(socketPath, request);
+    }
     const auto start = Clock::now();
     const auto deadline = start + timeout;
     const auto connectDeadline = std::min(deadline, start + connectTimeout);
@@ -246,4 +268,12 @@ bool UnixSocketClient::mayHaveArrived(UnixSocketResult::Failure failure)
     default:
         return false;
     }
+}
+
+void UnixSocketClient::setBeforeExchangeHookForTests(
+    std::function<void(const QString &socketPath, const QByteArray &request)> hook)
+{
+    BeforeExchangeHook &h = beforeExchangeHook();
+    std::lock_guard guard(h.lock);
+    h.call = std::move(hook);
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <chrono>
+#include <functional>
 
 // The outcome of one request/reply exchange over a Unix socket.
 struct UnixSocketResult
@@ -41,4 +42,13 @@ public:
     // (it was connected when the exchange failed), so that the server may
     // still act on it.
     static bool mayHaveArrived(UnixSocketResult::Failure failure);
+
+    // For tests: a hook called with the socket path and the request bytes at
+    // the start of every exchange, on the exchange's thread, before it
+    // connects and before its time limit starts. A test uses it to act at a
+    // point of its own on the client's request path (say, to stop the daemon
+    // just before a given request reaches it). Null: none. Returns once no
+    // call of the previous hook is still running.
+    static void setBeforeExchangeHookForTests(
+        std::function<void(const QString &socketPath, const QByteArray &request)> hook);
 };

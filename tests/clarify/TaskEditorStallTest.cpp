@@ -122,10 +122,13 @@ TEST_F(TaskEditorStall, ACompletionRetriedAfterAStallIsMadeOnce)
     ASSERT_TRUE(sheet.task().has_value());
     sheet.findChild<QToolButton *>("editorState-DONE")->click();
 
-    // The save's first read is answered; halvornd stops as it writes the
-    // completion. The read's limit leaves room for a busy machine.
+    // The save's first read is answered; halvornd hangs in the completion,
+    // after it began it. The read's limit leaves room for a busy machine.
     limit.set(5000ms);
-    ASSERT_TRUE(stall->stopOnWriteIn(home.filePath("Documents/GTD/Areas/Home")));
+    const QString folder = home.filePath("Documents/GTD/Areas/Home");
+    if (!stall->holdInChange(folder, QStringLiteral("gtd"), QStringLiteral("complete"))) {
+        ASSERT_TRUE(stall->stopOnWriteIn(folder));
+    }
     EXPECT_EQ(save(sheet), std::optional<bool>(false));
     EXPECT_TRUE(stall->stoppedOnWrite());
     EXPECT_EQ(sheet.errorText(), L::text(QStringLiteral("taskEditor.saveUnanswered")));

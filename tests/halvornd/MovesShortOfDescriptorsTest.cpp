@@ -130,8 +130,9 @@ TEST_F(MovesShortOfDescriptorsTest, ARefileEndsInOneFileOrIsToldAsInBoth)
         EXPECT_NE(code, QStringLiteral("conflict")) << qPrintable(describe(r));
         if (moved) {
             EXPECT_EQ(std::make_pair(inInbox, inHouse), std::make_pair(0, 1));
-        } else if (r.isEmpty()) {
-            // Refused at the door: the connection found no descriptor.
+        } else if (r.isEmpty() || code == QStringLiteral("unavailable")) {
+            // Refused at the door: the connection found no descriptor (the
+            // server says so when it can, else closes it unanswered).
             EXPECT_EQ(std::make_pair(inInbox, inHouse), std::make_pair(1, 0));
         } else if (inInbox + inHouse == 2) {
             EXPECT_TRUE(message.contains(QStringLiteral("Inbox.org")) && message.contains(QStringLiteral("house.org")))
@@ -189,7 +190,7 @@ TEST_F(MovesShortOfDescriptorsTest, AChangeShortOfDescriptorsIsAnIoErrorSayingSo
                 continue;
             }
             EXPECT_EQ(door, 1);
-            if (r.isEmpty())
+            if (r.isEmpty() || r.value(QStringLiteral("code")).toString() == QStringLiteral("unavailable"))
                 continue; // refused at the door: the connection found no descriptor
             EXPECT_EQ(r.value(QStringLiteral("code")).toString(), QStringLiteral("io_error"));
             EXPECT_TRUE(r.value(QStringLiteral("error")).toString().contains(QStringLiteral("Too many open files")))

@@ -71,8 +71,8 @@ public:
     DescriptorHog(const DescriptorHog &) = delete;
     DescriptorHog &operator=(const DescriptorHog &) = delete;
 
-    // True when not one descriptor is left (the last copy failed with EMFILE).
-    bool takeAll()
+    // Lowers the soft limit to a few above what the process holds now.
+    bool lower()
     {
         if (!m_restore)
             return false;
@@ -81,7 +81,13 @@ public:
             return false;
         rlimit lowered = m_saved;
         lowered.rlim_cur = std::min<rlim_t>(rlim_t(open + 16), m_saved.rlim_cur);
-        if (::setrlimit(RLIMIT_NOFILE, &lowered) != 0)
+        m_lowered = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+        return m_lowered;
+    }
+    // True when not one descriptor is left (the last copy failed with EMFILE).
+    bool takeAll()
+    {
+        if (!m_lowered)
             return false;
         const int source = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         if (source < 0)
@@ -107,6 +113,7 @@ public:
 private:
     rlimit m_saved{};
     bool m_restore = false;
+    bool m_lowered = false;
     std::vector<int> m_fds;
 };
 
@@ -170,7 +177,6 @@ TEST(DescriptorExhaustion, WaitingClientsAreRefusedWithoutSpinningAndServedOnceD
     UnixSocketServer server(socketPath, [](const QByteArray &request) { return QByteArray("got:") + request; }, options);
     QString error;
     ASSERT_TRUE(server.start(&error)) << error.toStdString();
-    ASSERT_TRUE(UnixSocketClient::exchange(socketPath, "before\n", 10s).ok);
 
     sockaddr_un addr{};
     ASSERT_TRUE(UnixSocketAddress::fill(socketPath, addr, nullptr));
@@ -180,9 +186,17 @@ TEST(DescriptorExhaustion, WaitingClientsAreRefusedWithoutSpinningAndServedOnceD
         ASSERT_GE(clients.back()->fd, 0);
     }
 
+    // The server counts what the process holds (a listing of its
+    // descriptors, which takes one) when it sees the limit change. A request
+    // after lowering it lets the server do so first: counting while the test
+    // takes the last descriptors would leave one free once it is done. The
+    // reply is read to its end, which comes once the server closed its side.
+    DescriptorHog hog;
+    ASSERT_TRUE(hog.lower());
+    ASSERT_TRUE(UnixSocketClient::exchange(socketPath, "before\n", 10s).ok);
+
     // From here until release() nothing may open a descriptor: the outcome
     // is kept in plain variables and judged afterwards.
-    DescriptorHog hog;
     const bool exhausted = hog.takeAll();
     const size_t taken = hog.taken();
     int connected = 0;

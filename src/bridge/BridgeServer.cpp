@@ -5,10 +5,12 @@
 #include "bridge/BridgeVersion.h"
 #include "bridge/FolderAccess.h"
 #include "bridge/RequestFraming.h"
+#include "platform/BoundedFileAccess.h"
 #include "platform/SystemLog.h"
 #include "platform/UnixSocketServer.h"
 
 #include <QDir>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -93,6 +95,12 @@ int BridgeServer::run()
         return BridgeResponse::failure(QStringLiteral("bridge"), QStringLiteral("Out of file descriptors; try again"))
             .toJSON();
     };
+    // From SIGTERM on, a request waiting for a file system that stopped
+    // answering gives up its wait: it answers with that file as not
+    // answering, and the stop does not wait for it.
+    static std::atomic<bool> stopping{false};
+    BoundedFileAccess::setStopping([] { return stopping.load(); });
+
     UnixSocketServer server(m_socketPath, [this](const QByteArray &request) { return m_router.handle(request); },
                             options);
     QString error;
@@ -111,6 +119,7 @@ int BridgeServer::run()
     // Nobody reaches a stopping bridge: its socket goes at once, also while
     // a request still waits for a file system that stopped answering.
     server.removeSocketFile();
+    stopping = true;
     // Stopping waits for the requests in hand. Each is bounded in work, but
     // a read from a file system that stopped answering is not: after a
     // while the process ends without them rather than stay.
@@ -122,5 +131,6 @@ int BridgeServer::run()
         std::_Exit(0);
     }).detach();
     server.stop();
+    BridgeLog::write(QStringLiteral("Stopped: every request in hand answered"));
     return 0;
 }

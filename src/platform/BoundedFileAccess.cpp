@@ -179,6 +179,9 @@ void BoundedFileAccess::runAll(const QStringList &paths, Look look)
                 return;
             if (h.stopping && h.stopping()) {
                 batch->abandoned = true;
+                if (batch->current >= 0)
+                    h.tell(false, QStringLiteral("%1: no longer waited for, the process is stopping")
+                                      .arg(batch->paths.at(batch->current)));
                 return;
             }
             const auto now = Clock::now();

@@ -414,14 +414,6 @@ bool ChildProcess::sendSignal(int signal)
     return ::kill(m_state->pid, signal) == 0;
 }
 
-namespace {
-
-// How long a child killed with SIGKILL is waited for: one that is not gone
-// by then is held by the kernel, for as long as a file system keeps it.
-constexpr std::chrono::milliseconds killWait{500};
-
-} // namespace
-
 ChildExit ChildProcess::terminate(std::chrono::milliseconds grace)
 {
     std::unique_lock lock(m_state->mutex);

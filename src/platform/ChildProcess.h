@@ -52,11 +52,14 @@ public:
     // Waits up to `timeout` for the child to end; returns its exit if it did.
     std::optional<ChildExit> waitForFinished(std::chrono::milliseconds timeout);
     // Sends SIGTERM, waits up to `grace`, then SIGKILL; returns how it ended.
-    // A child still there a moment after SIGKILL (the kernel holds it while
+    // A child still there killWait after SIGKILL (the kernel holds it while
     // one of its threads waits for a file system that does not answer) is
     // not waited for: it is taken as ended by SIGKILL, and reaped whenever
-    // it goes.
+    // it goes. So terminate() returns within grace + killWait.
     ChildExit terminate(std::chrono::milliseconds grace = std::chrono::seconds(2));
+    // How long a child is waited for after SIGKILL: one that is not gone by
+    // then is held by the kernel, for as long as a file system keeps it.
+    static constexpr std::chrono::milliseconds killWait{150};
     // Sends a signal while the child runs.
     bool sendSignal(int signal);
 

@@ -61,6 +61,11 @@ QString lastLogLine(const QString &path)
 
 } // namespace
 
+// A daemon has the 1.5 s it takes to end after SIGTERM before SIGKILL comes,
+// and a stop still returns within its bound.
+static_assert(DaemonManager::Settings::standardStopGrace > std::chrono::milliseconds(1500));
+static_assert(DaemonManager::Settings::standardStopGrace + ChildProcess::killWait < DaemonManager::Settings::stopBound);
+
 DaemonManager::Settings DaemonManager::Settings::standard()
 {
     Settings s;

@@ -46,7 +46,13 @@ public:
         int maxRelaunches = 5;                         // in a row, then the child stays down
         std::chrono::milliseconds stableRun{60000};    // a run this long resets the count
         std::chrono::milliseconds healthInterval{30000};
-        std::chrono::milliseconds stopGrace{2000};
+        // A stop returns within stopBound per daemon, whether or not the
+        // kernel lets the process go: SIGKILL comes after the stop grace,
+        // then the process is waited for a moment more (ChildProcess::killWait),
+        // and the rest of the stop takes the time left.
+        static constexpr std::chrono::milliseconds stopBound{2000};
+        static constexpr std::chrono::milliseconds standardStopGrace{1800};
+        std::chrono::milliseconds stopGrace = standardStopGrace;
         // After a daemon's launch, requests that find its socket not yet
         // listening wait this long for it (off the main thread); 0: they
         // fail at once. The standard settings wait 15 s.

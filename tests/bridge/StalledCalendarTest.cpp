@@ -4,6 +4,8 @@
 // and the stalled one as last read, and SIGTERM removes the socket while a
 // read still waits. Each answer time is printed; the bound on each wait
 // only catches a hang (the fault held the request as long as the stall).
+#include "platform/BoundedFileAccess.h"
+#include "platform/UnixSocketServer.h"
 #include "support/DaemonUnderTest.h"
 #include "support/StallingFolder.h"
 #include "support/TempHome.h"
@@ -13,6 +15,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -100,12 +103,22 @@ TEST_F(StalledCalendarTest, TodayAnswersWithTheStalledCalendarAsLastRead)
 }
 
 // SIGTERM while a request waits in the stalled folder: the socket goes at
-// once; the process may be held by the kernel until the read returns, and
-// then ends with status 0.
-TEST_F(StalledCalendarTest, AStopRemovesTheSocketWhileAReadWaits)
+// once (the contract gives 1.5 s) and nobody reaches the stopping bridge;
+// the request in hand gives up its wait at the stop, rather than at the
+// bound, and answers without the stalled calendar, so the stop is done
+// well within the supervisor's grace. The process itself may be held by
+// the kernel until the read returns, and then ends with status 0. The
+// figures are printed; the bounds only catch what never came.
+TEST_F(StalledCalendarTest, AStopRemovesTheSocketAndEndsARequestThatWaits)
 {
     folder->stall();
-    EXPECT_EQ(today(), QStringList{"Lunch"});
+    QJsonObject held;
+    std::thread request([&] { held = bridge->query({{"module", "calendar"}, {"cmd", "today"}}, kCalendarAnswerBound); });
+    const auto joinRequest = qScopeGuard([&] {
+        folder->release();
+        if (request.joinable())
+            request.join();
+    });
     ASSERT_TRUE(folder->waitForStalledLook("/standup.ics"));
     const QString socket = bridge->socketPath();
     QElapsedTimer took;
@@ -114,8 +127,20 @@ TEST_F(StalledCalendarTest, AStopRemovesTheSocketWhileAReadWaits)
     const auto until = std::chrono::steady_clock::now() + kCalendarAnswerBound;
     while (QFile::exists(socket) && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(5ms);
+    const qint64 removedAfter = took.elapsed();
     EXPECT_FALSE(QFile::exists(socket));
-    std::cout << "socket removed " << took.elapsed() << " ms after SIGTERM\n";
+    EXPECT_FALSE(UnixSocketServer::isServing(socket));
+    while (!bridge->log().contains("Stopped: every request in hand answered") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(5ms);
+    const qint64 stoppedAfter = took.elapsed();
+    std::cout << "socket removed " << removedAfter << " ms after SIGTERM, stop done after " << stoppedAfter
+              << " ms; the process " << (bridge->process().isRunning() ? "is held by the kernel" : "ended") << '\n';
+    request.join();
+    EXPECT_TRUE(held.value("success").toBool());
+    // Given up for the stop, not at the bound.
+    const QString log = QString::fromUtf8(bridge->log());
+    EXPECT_TRUE(log.contains("standup.ics: no longer waited for, the process is stopping")) << log.toStdString();
+    EXPECT_FALSE(log.contains("standup.ics has not answered")) << log.toStdString();
     folder->release();
     EXPECT_EQ(bridge->stop(), 0);
 }

@@ -302,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(Supervisor, ChildEnd,
                                            EndCase{"sigkill", "kill -KILL $$", true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(Supervisor, StopKillsAChildThatIgnoresSigtermAfterTwoSecondsAndNeverRelaunches)
+TEST_F(Supervisor, StopKillsAChildThatIgnoresSigtermAfterItsGraceAndNeverRelaunches)
 {
     writeChild(QStringLiteral("halvornd"), "trap '' TERM\ntouch \"$HOME/trapped\"\nwhile :; do sleep 0.1; done");
     writeChild(QStringLiteral("halvorn-bridge"), "exec sleep 30");
@@ -323,7 +323,9 @@ TEST_F(Supervisor, StopKillsAChildThatIgnoresSigtermAfterTwoSecondsAndNeverRelau
     clock.start();
     manager->stopAll();
     const qint64 elapsed = clock.elapsed();
-    EXPECT_GE(elapsed, 1900);
+    std::cout << "stop returned after " << elapsed << " ms\n";
+    // SIGKILL never comes before the 1.5 s a daemon has to end after SIGTERM.
+    EXPECT_GE(elapsed, 1500);
     EXPECT_LT(elapsed, 4000);
     EXPECT_FALSE(processExists(stubborn));
 

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,87 @@ TEST_F(StalledFolderTest, AFolderWhoseStatWaitsIsGivenUpOnceAndKeepsItsEntries)
     folder->release();
     home->writeFile(QStringLiteral("remote-server/remote.org"), QByteArray(stalledRemoteOrg) + "* TODO Remote four\n");
     EXPECT_TRUE(waitForTask(QStringLiteral("Remote four")));
+}
+
+// A second root on a network folder that stops answering after it was
+// read: its archive and its References.org are files every archive or
+// reference listing reads. The first look gives the folder up within the
+// bound, each listing answers an error naming the file, and the requests
+// on the local root answer; once the folder answers, both list again.
+TEST_F(StalledFolderTest, AStalledArchiveOrReferencesFileIsAnErrorNamingItBesideLocalRequests)
+{
+    home->writeFile(QStringLiteral("net-server/Inbox.org"), "* TODO Net inbox\n:PROPERTIES:\n:ID: n-inbox\n:END:\n");
+    home->writeFile(QStringLiteral("net-server/Archive.org"),
+                    "* DONE Net archived\n:PROPERTIES:\n:ID: n-done\n:ARCHIVE_TIME: 2029-01-01 Mon 10:00\n:END:\n");
+    home->writeFile(QStringLiteral("net-server/References.org"),
+                    "* Net manual\n:PROPERTIES:\n:ID: n-manual\n:REF_TYPE: url\n:REF_URI: https://example.org/\n"
+                    ":REF_STATUS: filed\n:END:\n");
+    StallingFolder net(home->filePath(QStringLiteral("net-server")), home->filePath(QStringLiteral("Net/GTD")));
+    ASSERT_TRUE(net.isMounted()) << net.why().toStdString();
+    const auto releaseNet = qScopeGuard([&] { net.release(); });
+    home->writeFile(QStringLiteral(".config/halvorn/config.yaml"),
+                    "version: 1\nworkspaces:\n    -   id: \"net\"\n        name: \"Net\"\n        gtd_root: \"~/Net/GTD\"\n"
+                    "active_workspaces:\n    - \"default\"\n    - \"net\"\n");
+    start({});
+    ASSERT_TRUE(waitForTask(QStringLiteral("Net inbox")));
+    const auto listed = [this](const QString &cmd) {
+        return QString::fromUtf8(QJsonDocument(timed(cmd)).toJson(QJsonDocument::Compact));
+    };
+    ASSERT_TRUE(listed(QStringLiteral("list_archive")).contains(QStringLiteral("Net archived")));
+    ASSERT_TRUE(listed(QStringLiteral("references")).contains(QStringLiteral("Net manual")));
+
+    net.stall();
+    for (const char *cmd : {"list_archive", "references"}) {
+        const QJsonObject refused = timed(QLatin1String(cmd));
+        EXPECT_FALSE(refused.value(QStringLiteral("success")).toBool()) << cmd;
+        EXPECT_EQ(refused.value(QStringLiteral("code")).toString(), QStringLiteral("io_error")) << cmd;
+        EXPECT_TRUE(refused.value(QStringLiteral("error")).toString().contains(
+            QLatin1String(cmd) == QLatin1String("references") ? QStringLiteral("References.org") : QStringLiteral("Archive.org")))
+            << cmd;
+    }
+    expectLocalRequestsAnswer(QStringLiteral("Local beside a stalled root"));
+    EXPECT_TRUE(daemon->log().contains("has not answered")) << daemon->log().right(2000).constData();
+
+    net.release();
+    const auto until = std::chrono::steady_clock::now() + kStalledAnswerBound;
+    while (!listed(QStringLiteral("list_archive")).contains(QStringLiteral("Net archived"))
+           && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(listed(QStringLiteral("list_archive")).contains(QStringLiteral("Net archived")));
+    EXPECT_TRUE(listed(QStringLiteral("references")).contains(QStringLiteral("Net manual")));
+}
+
+// A local file whose keywords come from a setup file in the stalled folder
+// (#+SETUPFILE), changed while the folder stalls: it is not parsed without
+// those keywords (which would misread its entries) but kept as last read, a
+// change to its entries is an error naming the setup file, and the other
+// local files are served. Once the folder answers, the change is read.
+TEST_F(StalledFolderTest, ALocalFileWhoseSetupFileStallsIsKeptAsLastRead)
+{
+    home->writeFile(QStringLiteral("remote-server/keywords.setup"), "#+TODO: TODO NEXT CHASE | DONE\n");
+    const QByteArray chores = "#+SETUPFILE: ../Remote/keywords.setup\n"
+                              "* CHASE Landlord about the boiler\n:PROPERTIES:\n:ID: c-boiler\n:END:\n";
+    home->writeFile(QStringLiteral("Documents/GTD/Areas/Personal/chores.org"), chores);
+    start({});
+    ASSERT_TRUE(waitForTask(QStringLiteral("Landlord about the boiler")));
+
+    folder->stall();
+    home->writeFile(QStringLiteral("Documents/GTD/Areas/Personal/chores.org"),
+                    chores + "* CHASE Plumber about the leak\n:PROPERTIES:\n:ID: c-leak\n:END:\n");
+    const QJsonObject refused = timed(QStringLiteral("update"), {{"task_id", "c-boiler"}, {"title", "Changed"}});
+    ASSERT_TRUE(folder->waitForStalledLook(QStringLiteral("/keywords.setup")));
+    EXPECT_FALSE(refused.value(QStringLiteral("success")).toBool());
+    EXPECT_EQ(refused.value(QStringLiteral("code")).toString(), QStringLiteral("io_error"));
+    EXPECT_TRUE(refused.value(QStringLiteral("error")).toString().contains(QStringLiteral("keywords.setup")))
+        << refused.value(QStringLiteral("error")).toString().toStdString();
+    const QStringList during = stalledTitles(timed(QStringLiteral("tasks")));
+    EXPECT_TRUE(during.contains(QStringLiteral("Landlord about the boiler")));
+    EXPECT_FALSE(during.contains(QStringLiteral("CHASE Plumber about the leak")));
+    expectLocalRequestsAnswer(QStringLiteral("Local beside a stalled setup file"));
+    EXPECT_TRUE(read(QStringLiteral("Areas/Personal/chores.org")).contains("Landlord about the boiler\n"));
+
+    folder->release();
+    EXPECT_TRUE(waitForTask(QStringLiteral("Plumber about the leak")));
 }
 
 // SIGTERM while a read of the daemon waits in the stalled folder: the

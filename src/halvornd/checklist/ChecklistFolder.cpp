@@ -5,6 +5,7 @@
 #include "halvornd/server/Params.h"
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/GtdStore.h"
+#include "platform/BoundedFileAccess.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,7 +44,13 @@ QString ChecklistFolder::idParam(const Params &p)
 
 EntryWriter::FileState ChecklistFolder::read(const QString &path)
 {
-    const OrgFileWriter::ReadResult r = OrgFileWriter::read(path);
+    // Waited for at most the bound: a file whose file system does not
+    // answer is an error naming it.
+    const auto answered = BoundedFileAccess::run<OrgFileWriter::ReadResult>(path, &OrgFileWriter::read);
+    if (!answered)
+        throw RequestError::io(
+            QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(), BoundedFileAccess::notAnsweringReason()));
+    const OrgFileWriter::ReadResult &r = *answered;
     if (!r.ok)
         throw RequestError::io(QStringLiteral("Cannot read %1: %2").arg(QFileInfo(path).fileName(), r.error));
     EntryWriter::FileState state;
@@ -56,15 +63,23 @@ EntryWriter::FileState ChecklistFolder::read(const QString &path)
 
 QStringList ChecklistFolder::orgFiles(const QString &folder)
 {
-    QStringList out;
-    const QFileInfoList list = QDir(folder).entryInfoList({QStringLiteral("*.org")}, QDir::Files, QDir::Name);
-    for (const QFileInfo &fi : list) {
-        const QString name = fi.fileName();
-        if (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('#')) || name.size() <= 4)
-            continue;
-        out << fi.filePath();
-    }
-    return out;
+    // Listed on a helper, at most the bound (the folder itself is what
+    // answers or not, hence the trailing slash).
+    const auto listed = BoundedFileAccess::run<QStringList>(folder + QLatin1Char('/'), [](const QString &f) {
+        QStringList out;
+        const QFileInfoList list = QDir(f.chopped(1)).entryInfoList({QStringLiteral("*.org")}, QDir::Files, QDir::Name);
+        for (const QFileInfo &fi : list) {
+            const QString name = fi.fileName();
+            if (name.startsWith(QLatin1Char('.')) || name.startsWith(QLatin1Char('#')) || name.size() <= 4)
+                continue;
+            out << fi.filePath();
+        }
+        return out;
+    });
+    if (!listed)
+        throw RequestError::io(
+            QStringLiteral("Cannot list %1: %2").arg(QFileInfo(folder).fileName(), BoundedFileAccess::notAnsweringReason()));
+    return *listed;
 }
 
 ChecklistFolder::Template ChecklistFolder::load(const QString &path, const QString &slug) const
@@ -84,7 +99,11 @@ QList<ChecklistFolder::Template> ChecklistFolder::all() const
         try {
             out << load(path, QFileInfo(path).fileName().chopped(4));
         } catch (const RequestError &) {
-            // Removed or unreadable meanwhile: not listed.
+            // Removed or unreadable meanwhile: not listed. One whose file
+            // system does not answer is an error: left out, it would be
+            // "not found".
+            if (!BoundedFileAccess::answers(path))
+                throw;
         }
     }
     return out;

@@ -3,12 +3,23 @@
 #include "halvornd/org/OrgSetupFile.h"
 #include "halvornd/org/OrgFileWriter.h"
 #include "halvornd/org/OrgIds.h"
+#include "halvornd/server/RequestError.h"
 #include "halvornd/store/DateText.h"
+#include "platform/BoundedFileAccess.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
+
+namespace {
+
+RequestError archiveNotAnswering(const QString &path)
+{
+    return RequestError::io(QStringLiteral("Cannot read %1: %2").arg(path, BoundedFileAccess::notAnsweringReason()));
+}
+
+} // namespace
 
 QString ArchiveReader::archivePath(const Workspace &workspace)
 {
@@ -126,10 +137,19 @@ QJsonArray ArchiveReader::entries() const
     QList<Row> rows;
     for (const Workspace &w : m_settings.workspaces) {
         const QString path = archivePath(w);
-        const OrgFileWriter::ReadResult read = OrgFileWriter::read(path);
+        // Waited for at most the bound: an archive whose file system does
+        // not answer is an error naming it, not a list without its entries.
+        const auto answered = BoundedFileAccess::run<OrgFileWriter::ReadResult>(path, &OrgFileWriter::read);
+        if (!answered)
+            throw archiveNotAnswering(path);
+        const OrgFileWriter::ReadResult &read = *answered;
         if (!read.ok || !read.fingerprint.exists)
             continue;
-        const OrgDocument doc(read.bytes, OrgSetupFile::keywordsFor(path, read.bytes, keywords()));
+        QString setupNotAnswering;
+        const OrgKeywords declared = OrgSetupFile::keywordsFor(path, read.bytes, keywords(), nullptr, &setupNotAnswering);
+        if (!setupNotAnswering.isEmpty())
+            throw archiveNotAnswering(setupNotAnswering);
+        const OrgDocument doc(read.bytes, declared);
         const QStringList idList = ids(doc, w);
         for (int h = 0; h < doc.headingCount(); ++h) {
             if (doc.heading(h).level != 1)

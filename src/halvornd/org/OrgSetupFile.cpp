@@ -1,6 +1,7 @@
 #include "halvornd/org/OrgSetupFile.h"
 
 #include "orgtext/OrgVerbatimBlocks.h"
+#include "platform/BoundedFileAccess.h"
 #include "platform/RegularFile.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QSet>
 
 #include <cstring>
+#include <optional>
 
 
 namespace {
@@ -68,8 +70,35 @@ QString resolve(QByteArray value, const QString &dir)
     return QDir::cleanPath(QDir(dir).absoluteFilePath(name));
 }
 
+// What was found of a setup file: its full path with every link followed
+// (empty when it is missing) and its bytes, when it was read.
+struct SetupFileLook
+{
+    QString canonical;
+    QByteArray bytes;
+    bool read = false;
+};
+
+// Looked at on a helper and waited for at most the bound: a setup file on a
+// folder whose server stopped answering holds no scan and no request.
+std::optional<SetupFileLook> lookAt(const QString &file, const QSet<QString> &seen)
+{
+    return BoundedFileAccess::run<SetupFileLook>(file, [seen](const QString &f) {
+        SetupFileLook look;
+        look.canonical = QFileInfo(f).canonicalFilePath();
+        if (look.canonical.isEmpty() || seen.contains(look.canonical))
+            return look;
+        QFile file(look.canonical);
+        if (file.size() <= maxSetupFileSize && RegularFile::open(file)) {
+            look.bytes = file.readAll();
+            look.read = true;
+        }
+        return look;
+    });
+}
+
 void collect(const QString &path, const QByteArray &bytes, bool own, int depth, QSet<QString> &seen, OrgKeywords &out,
-             QStringList *named)
+             QStringList *named, QString *unanswered)
 {
     const QString dir = QFileInfo(path).absolutePath();
     QList<QByteArrayView> lines;
@@ -90,14 +119,22 @@ void collect(const QString &path, const QByteArray &bytes, bool own, int depth, 
                 out.addFileLine(value);
             } else if (key == "SETUPFILE" && depth < maxDepth) {
                 const QString file = resolve(value, dir);
-                const QString canonical = file.isEmpty() ? QString() : QFileInfo(file).canonicalFilePath();
-                if (named && !file.isEmpty())
-                    *named << (canonical.isEmpty() ? file : canonical);
-                if (!canonical.isEmpty() && !seen.contains(canonical)) {
-                    seen.insert(canonical);
-                    QFile f(canonical);
-                    if (f.size() <= maxSetupFileSize && RegularFile::open(f))
-                        collect(canonical, f.readAll(), false, depth + 1, seen, out, named);
+                if (file.isEmpty())
+                    continue;
+                const std::optional<SetupFileLook> look = lookAt(file, seen);
+                if (!look) {
+                    if (named)
+                        *named << file;
+                    if (unanswered && unanswered->isEmpty())
+                        *unanswered = file;
+                    continue;
+                }
+                if (named)
+                    *named << (look->canonical.isEmpty() ? file : look->canonical);
+                if (!look->canonical.isEmpty() && !seen.contains(look->canonical)) {
+                    seen.insert(look->canonical);
+                    if (look->read)
+                        collect(look->canonical, look->bytes, false, depth + 1, seen, out, named, unanswered);
                 }
             }
         }
@@ -107,14 +144,14 @@ void collect(const QString &path, const QByteArray &bytes, bool own, int depth, 
 } // namespace
 
 OrgKeywords OrgSetupFile::keywordsFor(const QString &path, const QByteArray &bytes, const OrgKeywords &configured,
-                                      QStringList *setupFiles)
+                                      QStringList *setupFiles, QString *unanswered)
 {
     if (!containsNoCase(bytes, "#+SETUPFILE:"))
         return configured;
     OrgKeywords declared;
     QSet<QString> seen;
     seen.insert(QFileInfo(path).canonicalFilePath());
-    collect(path, bytes, true, 0, seen, declared, setupFiles);
+    collect(path, bytes, true, 0, seen, declared, setupFiles, unanswered);
     if (setupFiles)
         setupFiles->removeDuplicates();
     return declared.isDeclared() ? declared : configured;

@@ -18,6 +18,9 @@ public:
     // added to them), else `configured`.
     // `setupFiles`, when given, receives every local setup file named (read
     // or missing), so a change of one can re-read the files that use it.
+    // A setup file whose file system does not answer within
+    // BoundedFileAccess's bound is not waited for; `unanswered`, when given,
+    // receives the first such (the keywords are then incomplete).
     static OrgKeywords keywordsFor(const QString &path, const QByteArray &bytes, const OrgKeywords &configured,
-                                   QStringList *setupFiles = nullptr);
+                                   QStringList *setupFiles = nullptr, QString *unanswered = nullptr);
 };

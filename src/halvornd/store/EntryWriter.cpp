@@ -80,7 +80,13 @@ EntryWriter::FileState EntryWriter::stateOf(const QString &path, const OrgFileWr
     state.exists = read.fingerprint.exists;
     state.fingerprint = read.fingerprint;
     const GtdSettings &s = m_store.settings();
-    state.document = OrgDocument(read.bytes, OrgSetupFile::keywordsFor(path, read.bytes, OrgKeywords(s.todoKeywords, s.doneKeywords)));
+    QString setupNotAnswering;
+    const OrgKeywords keywords =
+        OrgSetupFile::keywordsFor(path, read.bytes, OrgKeywords(s.todoKeywords, s.doneKeywords), nullptr, &setupNotAnswering);
+    // Without the keywords of its setup file the file would be misread.
+    if (!setupNotAnswering.isEmpty())
+        throw notAnswering(setupNotAnswering);
+    state.document = OrgDocument(read.bytes, keywords);
     return state;
 }
 
@@ -131,7 +137,10 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
             changedPath = snap.path;
             const auto read = answeredOrThrow<OrgFileWriter::ReadResult>(snap.path, &OrgFileWriter::read);
             if (read.ok && read.fingerprint.exists)
-                m_store.fileWritten(snap.path, read.bytes, read.fingerprint);
+                // Parsed with its setup files' keywords (an error naming one
+                // that does not answer), and taken as parsed.
+                m_store.fileWritten(snap.path, read.bytes, read.fingerprint,
+                                    std::make_shared<const OrgDocument>(stateOf(snap.path, read).document));
             else
                 m_store.reloadFile(snap.path);
             continue;
@@ -212,9 +221,14 @@ void EntryWriter::checkEditorLock(const QString &path) const
     // Editors mark a file with unsaved changes by a `.#<name>` entry beside
     // it (often a dangling symbolic link, hence lstat).
     const QFileInfo file(path);
-    const QByteArray lock = QFile::encodeName(file.absolutePath() + QStringLiteral("/.#") + file.fileName());
-    struct stat st {};
-    if (::lstat(lock.constData(), &st) != 0)
+    const QString lock = file.absolutePath() + QStringLiteral("/.#") + file.fileName();
+    // Looked for on a helper, at most the bound: a folder that does not
+    // answer is an error naming the file, as its read would be.
+    const bool locked = answeredOrThrow<bool>(path, [lock](const QString &) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(lock).constData(), &st) == 0;
+    });
+    if (!locked)
         return;
     if (m_store.settings().respectEditorLocks)
         throw RequestError(QStringLiteral("conflict"), QStringLiteral("file is being edited"));

@@ -1,6 +1,7 @@
 #include "halvornd/store/FileLoader.h"
 
 #include "halvornd/org/OrgSetupFile.h"
+#include "platform/BoundedFileAccess.h"
 #include "platform/FlagValue.h"
 
 #include "halvornd/index/MetricsFile.h"
@@ -222,15 +223,20 @@ std::shared_ptr<FileSnapshot> fileLoaderSnapshot(const FileLoader::Source &src, 
 
     QStringList setupFiles;
     const OrgKeywords keywords = OrgSetupFile::keywordsFor(
-        src.path, src.bytes, OrgKeywords(settings.todoKeywords, settings.doneKeywords), &setupFiles);
+        src.path, src.bytes, OrgKeywords(settings.todoKeywords, settings.doneKeywords), &setupFiles,
+        &snap->setupNotAnswering);
     // The editor's document of these bytes reads as a new parse would when
     // it was parsed with the same keywords: a large file is parsed once.
     const bool parsedAlike = src.parsed && src.parsed->configuredKeywords() == keywords
         && (src.parsed->bytes().constData() == src.bytes.constData() || src.parsed->bytes() == src.bytes);
     const std::shared_ptr<const OrgDocument> doc =
         parsedAlike ? src.parsed : std::make_shared<const OrgDocument>(src.bytes, keywords);
-    for (const QString &setup : std::as_const(setupFiles))
-        snap->setupFiles.append({setup, OrgFileWriter::stat(setup)});
+    // Their stamps, each waited for at most the bound; one that does not
+    // answer is recorded as unknown, so that once it answers it counts as
+    // changed and the file is read again.
+    const auto stamps = BoundedFileAccess::runEach<OrgFileFingerprint>(setupFiles, &OrgFileWriter::stat);
+    for (qsizetype i = 0; i < setupFiles.size(); ++i)
+        snap->setupFiles.append({setupFiles.at(i), stamps.at(size_t(i)).value_or(OrgFileFingerprint())});
     snap->document = doc;
     snap->fileTags = fileTagsOf(*doc);
     snap->fileArea = fileAreaOf(*doc);

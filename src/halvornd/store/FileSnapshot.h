@@ -53,5 +53,8 @@ struct FileSnapshot
     // were missing), as they were when it was read: a change to one of them
     // re-reads this file.
     QList<std::pair<QString, OrgFileFingerprint>> setupFiles;
+    // A setup file whose file system did not answer (empty: none): the
+    // keywords it declares were not known, so this snapshot is not taken.
+    QString setupNotAnswering;
     Counts counts;
 };

@@ -52,11 +52,14 @@ QDateTime modifiedOf(const OrgFileFingerprint &fp)
     return QDateTime::fromMSecsSinceEpoch(fp.mtimeNs / 1000000, Qt::UTC);
 }
 
-// Whether a setup file the snapshot's keywords came from changed since it was read.
+// Whether a setup file the snapshot's keywords came from changed since it
+// was read; one that does not answer is taken as unchanged (the file is kept
+// as last read).
 bool setupChanged(const FileSnapshot &snap)
 {
     return std::any_of(snap.setupFiles.begin(), snap.setupFiles.end(), [](const auto &setup) {
-        return !setup.second.sameStat(OrgFileWriter::stat(setup.first));
+        const auto now = BoundedFileAccess::run<OrgFileFingerprint>(setup.first, &OrgFileWriter::stat);
+        return now && !setup.second.sameStat(*now);
     });
 }
 
@@ -147,7 +150,14 @@ GtdStore::Loaded GtdStore::loadRead(const Found &found, const std::optional<OrgF
     src.bytes = read.bytes;
     src.fingerprint = read.fingerprint;
     src.modified = modifiedOf(read.fingerprint);
-    return {FileLoader::load(src, m_settings, previous), {}};
+    std::shared_ptr<FileSnapshot> snapshot = FileLoader::load(src, m_settings, previous);
+    // Parsed without the keywords of a setup file that did not answer: kept
+    // as last read, as when the file itself does not answer.
+    if (!snapshot->setupNotAnswering.isEmpty())
+        return {nullptr,
+                QStringLiteral("its setup file %1 is %2").arg(snapshot->setupNotAnswering, BoundedFileAccess::notAnsweringReason()),
+                true};
+    return {std::move(snapshot), {}};
 }
 
 std::shared_ptr<const FileSnapshot> GtdStore::noteLoaded(const QString &path, const Loaded &loaded, const FileSnapshot *old)
@@ -556,7 +566,15 @@ void GtdStore::fileWritten(const QString &path, const QByteArray &bytes, const O
     src.modified = modifiedOf(fingerprint);
     src.parsed = std::move(parsed);
     const auto old = m_files.value(path);
-    m_files.insert(path, FileLoader::load(src, m_settings, old.get()));
+    std::shared_ptr<FileSnapshot> snapshot = FileLoader::load(src, m_settings, old.get());
+    if (!snapshot->setupNotAnswering.isEmpty()) {
+        // Not parsed with its setup file's keywords: kept as last read, and
+        // read again once that file answers.
+        m_ownWrites.end(path, true);
+        markDirty(path);
+        return;
+    }
+    m_files.insert(path, std::move(snapshot));
     rebuildModelLocked({path});
     if (m_ownWrites.end(path, true))
         markDirty(path); // what the watcher reported meanwhile, looked at now
@@ -604,7 +622,16 @@ bool GtdStore::unindexedChangedLocked(const QString &path, const std::optional<O
 {
     if (!path.endsWith(QLatin1String(".org")))
         return false;
-    const OrgFileFingerprint now = written ? *written : OrgFileWriter::stat(path);
+    const std::optional<OrgFileFingerprint> answered =
+        written ? written : BoundedFileAccess::run<OrgFileFingerprint>(path, &OrgFileWriter::stat);
+    if (!answered) {
+        // Not answering: looked at again with a later request (at once
+        // while its folder counts as not answering), so the change is told
+        // once it answers.
+        markDirty(path);
+        return false;
+    }
+    const OrgFileFingerprint &now = *answered;
     const auto seen = m_unindexed.constFind(path);
     if (seen != m_unindexed.constEnd() && seen->sameStat(now))
         return false;

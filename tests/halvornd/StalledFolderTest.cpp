@@ -277,6 +277,55 @@ TEST_F(StalledFolderTest, ALocalFileWhoseSetupFileStallsIsKeptAsLastRead)
     EXPECT_TRUE(waitForTask(QStringLiteral("Plumber about the leak")));
 }
 
+// The checklists folder on a network folder that stops answering: a
+// checklist asked for by name is an error naming its file, not "not
+// found", the list is such an error too, and the local files are served.
+TEST_F(StalledFolderTest, AStalledChecklistIsAnErrorNamingItNotMissing)
+{
+    home->writeFile(QStringLiteral("checklist-server/packing.org"), "* Passport\n* Tickets\n");
+    StallingFolder checklists(home->filePath(QStringLiteral("checklist-server")), gtd(QStringLiteral("Checklists")));
+    ASSERT_TRUE(checklists.isMounted()) << checklists.why().toStdString();
+    const auto releaseChecklists = qScopeGuard([&] { checklists.release(); });
+    start({});
+    ASSERT_TRUE(timed(QStringLiteral("get"), {{"id", "packing"}}, QStringLiteral("checklist"))
+                    .value(QStringLiteral("success")).toBool());
+
+    checklists.stall();
+    // The first look gives the file up; from then on the folder counts as
+    // not answering, and the list names it.
+    const QJsonObject refused = timed(QStringLiteral("get"), {{"id", "packing"}}, QStringLiteral("checklist"));
+    EXPECT_EQ(refused.value(QStringLiteral("code")).toString(), QStringLiteral("io_error"));
+    EXPECT_TRUE(refused.value(QStringLiteral("error")).toString().contains(QStringLiteral("packing.org")));
+    const QJsonObject list = timed(QStringLiteral("templates"), {}, QStringLiteral("checklist"));
+    EXPECT_EQ(list.value(QStringLiteral("code")).toString(), QStringLiteral("io_error"));
+    EXPECT_TRUE(list.value(QStringLiteral("error")).toString().contains(QStringLiteral("Checklists")));
+    expectLocalRequestsAnswer(QStringLiteral("Local beside stalled checklists"));
+
+    checklists.release();
+    const auto until = std::chrono::steady_clock::now() + kStalledAnswerBound;
+    while (!timed(QStringLiteral("get"), {{"id", "packing"}}, QStringLiteral("checklist")).value(QStringLiteral("success")).toBool()
+           && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(timed(QStringLiteral("get"), {{"id", "packing"}}, QStringLiteral("checklist")).value(QStringLiteral("success")).toBool());
+}
+
+// The folder stops answering between a change's read of the file and its
+// look for an editor's lock beside it (`.#remote.org`, whose attributes
+// wait): the change answers within the bound with an error naming the
+// file, and the local files are served.
+TEST_F(StalledFolderTest, AnEditorLockLookThatWaitsIsAnErrorNamingTheFile)
+{
+    start({});
+    ASSERT_TRUE(waitForTask(QStringLiteral("Remote three")));
+    folder->stallFolder(QStringLiteral("/.#remote.org"));
+    const QJsonObject refused = timed(QStringLiteral("update"), {{"task_id", "r-two"}, {"title", "Changed"}});
+    EXPECT_GT(folder->stalledLooks(QStringLiteral("/.#remote.org")), 0);
+    EXPECT_FALSE(refused.value(QStringLiteral("success")).toBool());
+    EXPECT_EQ(refused.value(QStringLiteral("code")).toString(), QStringLiteral("io_error"));
+    EXPECT_TRUE(refused.value(QStringLiteral("error")).toString().contains(QStringLiteral("remote.org")));
+    expectLocalRequestsAnswer(QStringLiteral("Local beside a stalled lock"));
+}
+
 // SIGTERM while a read of the daemon waits in the stalled folder: the
 // socket goes at once; the process itself may be held by the kernel until
 // the read returns, and then ends with status 0.

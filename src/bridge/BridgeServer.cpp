@@ -131,6 +131,5 @@ int BridgeServer::run()
         std::_Exit(0);
     }).detach();
     server.stop();
-    BridgeLog::write(QStringLiteral("Stopped: every request in hand answered"));
     return 0;
 }

@@ -112,8 +112,13 @@ TEST_F(StalledCalendarTest, TodayAnswersWithTheStalledCalendarAsLastRead)
 TEST_F(StalledCalendarTest, AStopRemovesTheSocketAndEndsARequestThatWaits)
 {
     folder->stall();
+    // Both read once the thread is joined.
     QJsonObject held;
-    std::thread request([&] { held = bridge->query({{"module", "calendar"}, {"cmd", "today"}}, kCalendarAnswerBound); });
+    std::chrono::steady_clock::time_point answeredAt;
+    std::thread request([&] {
+        held = bridge->query({{"module", "calendar"}, {"cmd", "today"}}, kCalendarAnswerBound);
+        answeredAt = std::chrono::steady_clock::now();
+    });
     const auto joinRequest = qScopeGuard([&] {
         folder->release();
         if (request.joinable())
@@ -123,6 +128,7 @@ TEST_F(StalledCalendarTest, AStopRemovesTheSocketAndEndsARequestThatWaits)
     const QString socket = bridge->socketPath();
     QElapsedTimer took;
     took.start();
+    const auto signalledAt = std::chrono::steady_clock::now();
     ASSERT_TRUE(bridge->process().sendSignal(SIGTERM));
     const auto until = std::chrono::steady_clock::now() + kCalendarAnswerBound;
     while (QFile::exists(socket) && std::chrono::steady_clock::now() < until)
@@ -130,12 +136,11 @@ TEST_F(StalledCalendarTest, AStopRemovesTheSocketAndEndsARequestThatWaits)
     const qint64 removedAfter = took.elapsed();
     EXPECT_FALSE(QFile::exists(socket));
     EXPECT_FALSE(UnixSocketServer::isServing(socket));
-    while (!bridge->log().contains("Stopped: every request in hand answered") && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(5ms);
-    const qint64 stoppedAfter = took.elapsed();
-    std::cout << "socket removed " << removedAfter << " ms after SIGTERM, stop done after " << stoppedAfter
-              << " ms; the process " << (bridge->process().isRunning() ? "is held by the kernel" : "ended") << '\n';
     request.join();
+    std::cout << "socket removed " << removedAfter << " ms after SIGTERM, the request in hand answered after "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(answeredAt - signalledAt).count()
+              << " ms; the process " << (bridge->process().isRunning() ? "is held by the kernel" : "ended")
+              << '\n';
     EXPECT_TRUE(held.value("success").toBool());
     // Given up for the stop, not at the bound.
     const QString log = QString::fromUtf8(bridge->log());

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "capture/GTDAreaRef.h"
+#include "capture/GTDProjectRef.h"
 #include "capture/UniversalCaptureControls.h"
 
+#include <QList>
 #include <QStringList>
 #include <Qt>
 
+class QComboBox;
 class QFrame;
 class QVBoxLayout;
 class QWidget;
@@ -23,6 +27,16 @@ public:
     static QFrame *line(QWidget *parent, Qt::Orientation orientation);
     // The states offered as chips, in the order of the left column's chips.
     static QStringList states();
+    // The area menu: the inbox, then `areas` by label; `chosen` selected,
+    // added under its id when it is none of them (a preset area that is not
+    // configured).
+    static void fillAreaMenu(QComboBox *menu, const QList<GTDAreaRef> &areas, const QString &chosen);
+    // A task's project menu: the projects of `areaId` (all of them without
+    // one); `chosen` selected, added when it is none of them (a preset of
+    // another area, or one the reload missed). No menu (a project's form):
+    // nothing.
+    static void fillProjectMenu(QComboBox *menu, const QList<GTDProjectRef> &projects, const QString &areaId,
+                                const QString &chosen);
 
 private:
     // The right column's parts, top to bottom.

@@ -17,7 +17,8 @@ class QWidget;
 // outcome, title, description, state and the advanced options on the left;
 // area, project (or evergreen), dates, effort, the calendar event and the
 // tags on the right. It gives the controls their names, texts and looks and
-// hands them back in `controls`; the sheet connects and drives them.
+// hands them back in `controls`, and fills the area and project menus with
+// the choices the sheet passes; the sheet connects and drives them.
 class UniversalCaptureColumns
 {
 public:

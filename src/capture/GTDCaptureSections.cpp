@@ -2,13 +2,12 @@
 
 #include "base/L.h"
 #include "capture/CaptureStyle.h"
-#include "capture/GTDCaptureSheet.h"
+#include "capture/GTDItemData.h"
 #include "capture/GTDStateChip.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/Theme.h"
-#include "kit/ThemeAwareView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,211 +35,202 @@ QVBoxLayout *GTDCaptureSections::addSection(QVBoxLayout *form, QWidget *owner, c
     return layout;
 }
 
-void GTDCaptureSections::build(GTDCaptureSheet *sheet, QVBoxLayout *form)
+GTDCaptureSections::Fields GTDCaptureSections::build(const Setup &setup, const Handlers &handlers, QVBoxLayout *form)
 {
-    const Theme &theme = ThemeAwareView::themeFor(sheet->parentWidget() ? sheet->parentWidget() : sheet);
-    const bool project = sheet->m_options.itemType == CaptureItemType::project;
-    const CaptureMode mode = sheet->m_options.mode;
+    const bool project = setup.itemType == CaptureItemType::project;
+    const CaptureMode mode = setup.mode;
     const bool withTagsAndFocus = mode == CaptureMode::full || mode == CaptureMode::edit;
 
-    addTitle(sheet, form, project);
+    Fields fields;
+    addTitle(setup, handlers, form, fields);
     if (mode != CaptureMode::quickAdd)
-        addOutcome(sheet, form);
+        addOutcome(setup, handlers, form, fields);
     if (project)
-        addDescription(sheet, form);
-    form->addWidget(CaptureStyle::divider(sheet->m_formWidget));
-    addStates(sheet, form, theme, project);
-    addWaitingFor(sheet, form);
+        addDescription(setup, form, fields);
+    form->addWidget(CaptureStyle::divider(setup.formWidget));
+    addStates(setup, handlers, form, fields);
+    addWaitingFor(setup, handlers, form, fields);
     if (mode != CaptureMode::quickAdd && !project) {
-        form->addWidget(CaptureStyle::divider(sheet->m_formWidget));
-        addLocation(sheet, form, theme);
+        form->addWidget(CaptureStyle::divider(setup.formWidget));
+        addLocation(setup, handlers, form, fields);
     }
     if (withTagsAndFocus) {
-        form->addWidget(CaptureStyle::divider(sheet->m_formWidget));
-        addTags(sheet, form);
+        form->addWidget(CaptureStyle::divider(setup.formWidget));
+        addTags(setup, form, fields);
     }
     if (withTagsAndFocus || project) {
-        form->addWidget(CaptureStyle::divider(sheet->m_formWidget));
-        addFocus(sheet, form, theme, project);
+        form->addWidget(CaptureStyle::divider(setup.formWidget));
+        addFocus(setup, form, fields);
     }
+    return fields;
 }
 
-void GTDCaptureSections::addTitle(GTDCaptureSheet *sheet, QVBoxLayout *form, bool project)
+void GTDCaptureSections::addTitle(const Setup &setup, const Handlers &handlers, QVBoxLayout *form, Fields &fields)
 {
-    auto *title = addSection(form, sheet->m_formWidget,
-                             project ? L::Capture::projectName() : L::Capture::whatNeedsDone(), 6);
-    sheet->m_title = new QLineEdit(sheet->m_data.title, sheet->m_formWidget);
-    sheet->m_title->setObjectName(QStringLiteral("captureTitle"));
-    sheet->m_title->setAccessibleName(L::Common::title());
-    sheet->m_title->setPlaceholderText(project ? L::Placeholder::projectTitle() : L::Placeholder::taskTitle());
-    sheet->m_title->setFont(TextStyle::title3());
-    sheet->m_title->setFrame(false);
-    QObject::connect(sheet->m_title, &QLineEdit::textChanged, sheet, &GTDCaptureSheet::refresh);
-    title->addWidget(sheet->m_title);
+    const bool project = setup.itemType == CaptureItemType::project;
+    auto *title = addSection(form, setup.formWidget, project ? L::Capture::projectName() : L::Capture::whatNeedsDone(), 6);
+    fields.title = new QLineEdit(setup.data->title, setup.formWidget);
+    fields.title->setObjectName(QStringLiteral("captureTitle"));
+    fields.title->setAccessibleName(L::Common::title());
+    fields.title->setPlaceholderText(project ? L::Placeholder::projectTitle() : L::Placeholder::taskTitle());
+    fields.title->setFont(TextStyle::title3());
+    fields.title->setFrame(false);
+    QObject::connect(fields.title, &QLineEdit::textChanged, setup.host, handlers.edited);
+    title->addWidget(fields.title);
 }
 
-void GTDCaptureSections::addOutcome(GTDCaptureSheet *sheet, QVBoxLayout *form)
+void GTDCaptureSections::addOutcome(const Setup &setup, const Handlers &handlers, QVBoxLayout *form, Fields &fields)
 {
-    auto *outcome = addSection(form, sheet->m_formWidget, L::Capture::outcomeLabel(), 6);
-    sheet->m_outcome = new QLineEdit(sheet->m_data.outcome, sheet->m_formWidget);
-    sheet->m_outcome->setObjectName(QStringLiteral("captureOutcome"));
-    sheet->m_outcome->setAccessibleName(L::Capture::outcomeLabel());
-    sheet->m_outcome->setPlaceholderText(L::Placeholder::whatDoesDoneLookLike());
-    sheet->m_outcome->setFrame(false);
-    QObject::connect(sheet->m_outcome, &QLineEdit::textChanged, sheet, &GTDCaptureSheet::refresh);
-    outcome->addWidget(sheet->m_outcome);
+    auto *outcome = addSection(form, setup.formWidget, L::Capture::outcomeLabel(), 6);
+    fields.outcome = new QLineEdit(setup.data->outcome, setup.formWidget);
+    fields.outcome->setObjectName(QStringLiteral("captureOutcome"));
+    fields.outcome->setAccessibleName(L::Capture::outcomeLabel());
+    fields.outcome->setPlaceholderText(L::Placeholder::whatDoesDoneLookLike());
+    fields.outcome->setFrame(false);
+    QObject::connect(fields.outcome, &QLineEdit::textChanged, setup.host, handlers.edited);
+    outcome->addWidget(fields.outcome);
 }
 
-void GTDCaptureSections::addDescription(GTDCaptureSheet *sheet, QVBoxLayout *form)
+void GTDCaptureSections::addDescription(const Setup &setup, QVBoxLayout *form, Fields &fields)
 {
-    auto *description = addSection(form, sheet->m_formWidget, L::Common::description(), 6);
-    sheet->m_description = new QPlainTextEdit(sheet->m_formWidget);
-    sheet->m_description->setObjectName(QStringLiteral("captureDescription"));
-    sheet->m_description->setAccessibleName(L::Common::description());
-    sheet->m_description->setPlaceholderText(L::Placeholder::briefDescription());
-    sheet->m_description->setTabChangesFocus(true);
-    sheet->m_description->setFixedHeight(QFontMetrics(sheet->font()).lineSpacing() * 4 + 12);
-    description->addWidget(sheet->m_description);
+    auto *description = addSection(form, setup.formWidget, L::Common::description(), 6);
+    fields.description = new QPlainTextEdit(setup.formWidget);
+    fields.description->setObjectName(QStringLiteral("captureDescription"));
+    fields.description->setAccessibleName(L::Common::description());
+    fields.description->setPlaceholderText(L::Placeholder::briefDescription());
+    fields.description->setTabChangesFocus(true);
+    fields.description->setFixedHeight(QFontMetrics(setup.host->font()).lineSpacing() * 4 + 12);
+    description->addWidget(fields.description);
 }
 
-void GTDCaptureSections::addStates(GTDCaptureSheet *sheet, QVBoxLayout *form, const Theme &theme, bool project)
+void GTDCaptureSections::addStates(const Setup &setup, const Handlers &handlers, QVBoxLayout *form, Fields &fields)
 {
-    auto *state = addSection(form, sheet->m_formWidget, L::Common::state(), 8);
+    auto *state = addSection(form, setup.formWidget, L::Common::state(), 8);
     auto *chips = new QHBoxLayout;
     chips->setSpacing(6);
-    const QStringList states = project ? QStringList{QStringLiteral("PROJECT")}
-                                       : QStringList{QStringLiteral("NEXT"), QStringLiteral("TODO"),
-                                                     QStringLiteral("WAITING"), QStringLiteral("SOMEDAY")};
+    const QStringList states = setup.itemType == CaptureItemType::project
+                                   ? QStringList{QStringLiteral("PROJECT")}
+                                   : QStringList{QStringLiteral("NEXT"), QStringLiteral("TODO"),
+                                                 QStringLiteral("WAITING"), QStringLiteral("SOMEDAY")};
     for (const QString &keyword : states) {
-        auto *chip = new GTDStateChip(keyword, theme, sheet->m_formWidget);
-        QObject::connect(chip, &GTDStateChip::clicked, sheet, [sheet, keyword] {
-            sheet->m_data.state = keyword;
-            sheet->refresh();
-        });
-        sheet->m_chips.append(chip);
+        auto *chip = new GTDStateChip(keyword, *setup.theme, setup.formWidget);
+        QObject::connect(chip, &GTDStateChip::clicked, setup.host,
+                         [chosen = handlers.stateChosen, keyword] { chosen(keyword); });
+        fields.chips.append(chip);
         chips->addWidget(chip);
     }
     chips->addStretch(1);
     state->addLayout(chips);
 }
 
-void GTDCaptureSections::addWaitingFor(GTDCaptureSheet *sheet, QVBoxLayout *form)
+void GTDCaptureSections::addWaitingFor(const Setup &setup, const Handlers &handlers, QVBoxLayout *form, Fields &fields)
 {
-    auto *waiting = addSection(form, sheet->m_formWidget, L::Common::waitingFor(), 6, &sheet->m_waitingSection);
+    auto *waiting = addSection(form, setup.formWidget, L::Common::waitingFor(), 6, &fields.waitingSection);
     auto *waitingRow = new QHBoxLayout;
-    sheet->m_waitingFor = new QLineEdit(sheet->m_data.waitingFor, sheet->m_formWidget);
-    sheet->m_waitingFor->setObjectName(QStringLiteral("waitingFor"));
-    sheet->m_waitingFor->setAccessibleName(L::Common::waitingFor());
-    sheet->m_waitingFor->setPlaceholderText(L::Placeholder::whoOrWhatWaiting());
-    QObject::connect(sheet->m_waitingFor, &QLineEdit::textChanged, sheet, &GTDCaptureSheet::refresh);
-    waitingRow->addWidget(sheet->m_waitingFor, 1);
-    sheet->m_delegateMenu = new QToolButton(sheet->m_formWidget);
-    sheet->m_delegateMenu->setObjectName(QStringLiteral("delegateMenu"));
-    sheet->m_delegateMenu->setAccessibleName(L::Common::waitingFor());
-    sheet->m_delegateMenu->setAutoRaise(true);
-    sheet->m_delegateMenu->setPopupMode(QToolButton::InstantPopup);
-    sheet->m_delegateMenu->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("person.crop.circle"), NamedColor::secondary(), 16)));
-    sheet->m_delegateMenu->setMenu(new QMenu(sheet->m_delegateMenu));
-    waitingRow->addWidget(sheet->m_delegateMenu);
+    fields.waitingFor = new QLineEdit(setup.data->waitingFor, setup.formWidget);
+    fields.waitingFor->setObjectName(QStringLiteral("waitingFor"));
+    fields.waitingFor->setAccessibleName(L::Common::waitingFor());
+    fields.waitingFor->setPlaceholderText(L::Placeholder::whoOrWhatWaiting());
+    QObject::connect(fields.waitingFor, &QLineEdit::textChanged, setup.host, handlers.edited);
+    waitingRow->addWidget(fields.waitingFor, 1);
+    fields.delegateMenu = new QToolButton(setup.formWidget);
+    fields.delegateMenu->setObjectName(QStringLiteral("delegateMenu"));
+    fields.delegateMenu->setAccessibleName(L::Common::waitingFor());
+    fields.delegateMenu->setAutoRaise(true);
+    fields.delegateMenu->setPopupMode(QToolButton::InstantPopup);
+    fields.delegateMenu->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("person.crop.circle"), NamedColor::secondary(), 16)));
+    fields.delegateMenu->setMenu(new QMenu(fields.delegateMenu));
+    waitingRow->addWidget(fields.delegateMenu);
     waiting->addLayout(waitingRow);
 }
 
-void GTDCaptureSections::addLocation(GTDCaptureSheet *sheet, QVBoxLayout *form, const Theme &theme)
+void GTDCaptureSections::addLocation(const Setup &setup, const Handlers &handlers, QVBoxLayout *form, Fields &fields)
 {
-    auto *location = addSection(form, sheet->m_formWidget, L::Common::location(), 12);
+    auto *location = addSection(form, setup.formWidget, L::Common::location(), 12);
     auto *areaRow = new QHBoxLayout;
-    auto *areaLabel = new QLabel(L::Common::area(), sheet->m_formWidget);
+    auto *areaLabel = new QLabel(L::Common::area(), setup.formWidget);
     areaLabel->setFixedWidth(60);
     areaRow->addWidget(areaLabel);
-    sheet->m_areaMenu = new QComboBox(sheet->m_formWidget);
-    sheet->m_areaMenu->setObjectName(QStringLiteral("areaMenu"));
-    sheet->m_areaMenu->setAccessibleName(L::Common::area());
-    QObject::connect(sheet->m_areaMenu, &QComboBox::activated, sheet, [sheet](int index) {
-        sheet->m_data.areaId = sheet->m_areaMenu->itemData(index).toString();
-        sheet->onAreaChanged();
-    });
-    areaRow->addWidget(sheet->m_areaMenu, 1);
+    QComboBox *areaMenu = fields.areaMenu = new QComboBox(setup.formWidget);
+    areaMenu->setObjectName(QStringLiteral("areaMenu"));
+    areaMenu->setAccessibleName(L::Common::area());
+    QObject::connect(areaMenu, &QComboBox::activated, setup.host,
+                     [areaMenu, chosen = handlers.areaChosen](int index) { chosen(areaMenu->itemData(index).toString()); });
+    areaRow->addWidget(areaMenu, 1);
     location->addLayout(areaRow);
     auto *projectRow = new QHBoxLayout;
-    auto *projectLabel = new QLabel(L::Common::project(), sheet->m_formWidget);
+    auto *projectLabel = new QLabel(L::Common::project(), setup.formWidget);
     projectLabel->setFixedWidth(60);
     projectRow->addWidget(projectLabel);
-    sheet->m_projectMenu = new QComboBox(sheet->m_formWidget);
-    sheet->m_projectMenu->setObjectName(QStringLiteral("projectMenu"));
-    sheet->m_projectMenu->setAccessibleName(L::Common::project());
-    QObject::connect(sheet->m_projectMenu, &QComboBox::activated, sheet,
-                     [sheet](int index) { sheet->m_data.projectId = sheet->m_projectMenu->itemData(index).toString(); });
-    projectRow->addWidget(sheet->m_projectMenu, 1);
-    sheet->m_newProjectButton = new QToolButton(sheet->m_formWidget);
-    sheet->m_newProjectButton->setObjectName(QStringLiteral("newProjectButton"));
-    sheet->m_newProjectButton->setToolTip(L::Capture::newProjectTooltip());
-    sheet->m_newProjectButton->setAccessibleName(sheet->m_newProjectButton->toolTip());
-    sheet->m_newProjectButton->setAutoRaise(true);
-    sheet->m_newProjectButton->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("plus.circle"), theme.accent(), 16)));
-    QObject::connect(sheet->m_newProjectButton, &QToolButton::clicked, sheet, [sheet] {
-        sheet->m_creatingProject = true;
-        sheet->refresh();
-        sheet->m_newProjectTitle->setFocus();
+    QComboBox *projectMenu = fields.projectMenu = new QComboBox(setup.formWidget);
+    projectMenu->setObjectName(QStringLiteral("projectMenu"));
+    projectMenu->setAccessibleName(L::Common::project());
+    QObject::connect(projectMenu, &QComboBox::activated, setup.host, [projectMenu, chosen = handlers.projectChosen](int index) {
+        chosen(projectMenu->itemData(index).toString());
     });
-    projectRow->addWidget(sheet->m_newProjectButton);
-    projectRow->addWidget(buildNewProjectRow(sheet), 1);
+    projectRow->addWidget(projectMenu, 1);
+    fields.newProjectButton = new QToolButton(setup.formWidget);
+    fields.newProjectButton->setObjectName(QStringLiteral("newProjectButton"));
+    fields.newProjectButton->setToolTip(L::Capture::newProjectTooltip());
+    fields.newProjectButton->setAccessibleName(fields.newProjectButton->toolTip());
+    fields.newProjectButton->setAutoRaise(true);
+    fields.newProjectButton->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("plus.circle"), setup.theme->accent(), 16)));
+    QObject::connect(fields.newProjectButton, &QToolButton::clicked, setup.host, handlers.nameNewProject);
+    projectRow->addWidget(fields.newProjectButton);
+    projectRow->addWidget(buildNewProjectRow(setup, handlers, fields), 1);
     location->addLayout(projectRow);
 }
 
-QWidget *GTDCaptureSections::buildNewProjectRow(GTDCaptureSheet *sheet)
+QWidget *GTDCaptureSections::buildNewProjectRow(const Setup &setup, const Handlers &handlers, Fields &fields)
 {
-    sheet->m_newProjectRow = new QWidget(sheet->m_formWidget);
-    auto *naming = new QHBoxLayout(sheet->m_newProjectRow);
+    fields.newProjectRow = new QWidget(setup.formWidget);
+    auto *naming = new QHBoxLayout(fields.newProjectRow);
     naming->setContentsMargins(0, 0, 0, 0);
-    sheet->m_newProjectTitle = new QLineEdit(sheet->m_newProjectRow);
-    sheet->m_newProjectTitle->setObjectName(QStringLiteral("newProjectTitle"));
-    sheet->m_newProjectTitle->setAccessibleName(L::Placeholder::newProjectName());
-    sheet->m_newProjectTitle->setPlaceholderText(L::Placeholder::newProjectName());
-    QObject::connect(sheet->m_newProjectTitle, &QLineEdit::textChanged, sheet, &GTDCaptureSheet::refresh);
-    naming->addWidget(sheet->m_newProjectTitle, 1);
-    sheet->m_newProjectCreate = new QPushButton(L::Common::create(), sheet->m_newProjectRow);
-    sheet->m_newProjectCreate->setObjectName(QStringLiteral("newProjectCreate"));
-    sheet->m_newProjectCreate->setAutoDefault(false);
-    QObject::connect(sheet->m_newProjectCreate, &QPushButton::clicked, sheet, &GTDCaptureSheet::createProject);
-    naming->addWidget(sheet->m_newProjectCreate);
-    auto *cancelNaming = new QPushButton(L::Common::cancel(), sheet->m_newProjectRow);
+    fields.newProjectTitle = new QLineEdit(fields.newProjectRow);
+    fields.newProjectTitle->setObjectName(QStringLiteral("newProjectTitle"));
+    fields.newProjectTitle->setAccessibleName(L::Placeholder::newProjectName());
+    fields.newProjectTitle->setPlaceholderText(L::Placeholder::newProjectName());
+    QObject::connect(fields.newProjectTitle, &QLineEdit::textChanged, setup.host, handlers.edited);
+    naming->addWidget(fields.newProjectTitle, 1);
+    fields.newProjectCreate = new QPushButton(L::Common::create(), fields.newProjectRow);
+    fields.newProjectCreate->setObjectName(QStringLiteral("newProjectCreate"));
+    fields.newProjectCreate->setAutoDefault(false);
+    QObject::connect(fields.newProjectCreate, &QPushButton::clicked, setup.host, handlers.createProject);
+    naming->addWidget(fields.newProjectCreate);
+    auto *cancelNaming = new QPushButton(L::Common::cancel(), fields.newProjectRow);
     cancelNaming->setObjectName(QStringLiteral("newProjectCancel"));
     cancelNaming->setAutoDefault(false);
-    QObject::connect(cancelNaming, &QPushButton::clicked, sheet, [sheet] {
-        sheet->m_creatingProject = false;
-        sheet->m_newProjectTitle->clear();
-        sheet->refresh();
-    });
+    QObject::connect(cancelNaming, &QPushButton::clicked, setup.host, handlers.cancelNaming);
     naming->addWidget(cancelNaming);
-    return sheet->m_newProjectRow;
+    return fields.newProjectRow;
 }
 
-void GTDCaptureSections::addTags(GTDCaptureSheet *sheet, QVBoxLayout *form)
+void GTDCaptureSections::addTags(const Setup &setup, QVBoxLayout *form, Fields &fields)
 {
-    auto *tags = addSection(form, sheet->m_formWidget, L::Capture::tagsCommaSeparated(), 6);
-    sheet->m_tags = new QLineEdit(sheet->m_data.tags.join(QStringLiteral(", ")), sheet->m_formWidget);
-    sheet->m_tags->setObjectName(QStringLiteral("captureTags"));
-    sheet->m_tags->setAccessibleName(L::Capture::tagsCommaSeparated());
-    sheet->m_tags->setPlaceholderText(L::Placeholder::tagsExample());
-    tags->addWidget(sheet->m_tags);
+    auto *tags = addSection(form, setup.formWidget, L::Capture::tagsCommaSeparated(), 6);
+    fields.tags = new QLineEdit(setup.data->tags.join(QStringLiteral(", ")), setup.formWidget);
+    fields.tags->setObjectName(QStringLiteral("captureTags"));
+    fields.tags->setAccessibleName(L::Capture::tagsCommaSeparated());
+    fields.tags->setPlaceholderText(L::Placeholder::tagsExample());
+    tags->addWidget(fields.tags);
 }
 
-void GTDCaptureSections::addFocus(GTDCaptureSheet *sheet, QVBoxLayout *form, const Theme &theme, bool project)
+void GTDCaptureSections::addFocus(const Setup &setup, QVBoxLayout *form, Fields &fields)
 {
-    auto *focus = addSection(form, sheet->m_formWidget, QString(), 12);
-    sheet->m_focus = new QCheckBox(L::Common::focus(), sheet->m_formWidget);
-    sheet->m_focus->setObjectName(QStringLiteral("focusCheck"));
-    sheet->m_focus->setChecked(sheet->m_data.isFocus);
-    sheet->m_focus->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("star.fill"), theme.statusFocus(), 14)));
-    focus->addWidget(sheet->m_focus);
-    if (project) {
-        sheet->m_evergreen = new QCheckBox(L::Capture::evergreenProject() + QStringLiteral("\n")
-                                               + L::Capture::ongoingNeverCompletes(),
-                                           sheet->m_formWidget);
-        sheet->m_evergreen->setObjectName(QStringLiteral("evergreenCheck"));
-        sheet->m_evergreen->setAccessibleName(L::Capture::evergreenProject());
-        sheet->m_evergreen->setChecked(sheet->m_data.isEvergreen);
-        sheet->m_evergreen->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("infinity"), theme.statusSuccess(), 14)));
-        focus->addWidget(sheet->m_evergreen);
+    auto *focus = addSection(form, setup.formWidget, QString(), 12);
+    fields.focus = new QCheckBox(L::Common::focus(), setup.formWidget);
+    fields.focus->setObjectName(QStringLiteral("focusCheck"));
+    fields.focus->setChecked(setup.data->isFocus);
+    fields.focus->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("star.fill"), setup.theme->statusFocus(), 14)));
+    focus->addWidget(fields.focus);
+    if (setup.itemType == CaptureItemType::project) {
+        fields.evergreen = new QCheckBox(L::Capture::evergreenProject() + QStringLiteral("\n")
+                                             + L::Capture::ongoingNeverCompletes(),
+                                         setup.formWidget);
+        fields.evergreen->setObjectName(QStringLiteral("evergreenCheck"));
+        fields.evergreen->setAccessibleName(L::Capture::evergreenProject());
+        fields.evergreen->setChecked(setup.data->isEvergreen);
+        fields.evergreen->setIcon(QIcon(SymbolIcon::pixmap(QStringLiteral("infinity"), setup.theme->statusSuccess(), 14)));
+        focus->addWidget(fields.evergreen);
     }
 }

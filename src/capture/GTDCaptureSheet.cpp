@@ -50,7 +50,7 @@ GTDCaptureSheet::GTDCaptureSheet(Options options, QWidget *parent) : Sheet(paren
 
     m_formWidget = new QWidget(this);
     QVBoxLayout *form = Sheet::addScrollingForm(stack, m_formWidget);
-    GTDCaptureSections::build(this, form);
+    buildSections(form, theme);
     form->addStretch(1);
     stack->addWidget(CaptureStyle::divider(this));
 
@@ -107,6 +107,40 @@ void GTDCaptureSheet::buildHeader(QVBoxLayout *stack, const Theme &theme)
     heading->setObjectName(QStringLiteral("captureHeading"));
     setWindowTitle(heading->text());
     stack->addWidget(header);
+}
+
+void GTDCaptureSheet::buildSections(QVBoxLayout *form, const Theme &theme)
+{
+    GTDCaptureSections::Setup setup;
+    setup.itemType = m_options.itemType;
+    setup.mode = m_options.mode;
+    setup.data = &m_data;
+    setup.host = this;
+    setup.formWidget = m_formWidget;
+    setup.theme = &theme;
+    GTDCaptureSections::Handlers handlers;
+    handlers.edited = [this] { refresh(); };
+    handlers.stateChosen = [this](const QString &state) {
+        m_data.state = state;
+        refresh();
+    };
+    handlers.areaChosen = [this](const QString &areaId) {
+        m_data.areaId = areaId;
+        onAreaChanged();
+    };
+    handlers.projectChosen = [this](const QString &projectId) { m_data.projectId = projectId; };
+    handlers.nameNewProject = [this] {
+        m_creatingProject = true;
+        refresh();
+        m_form.newProjectTitle->setFocus();
+    };
+    handlers.createProject = [this] { createProject(); };
+    handlers.cancelNaming = [this] {
+        m_creatingProject = false;
+        m_form.newProjectTitle->clear();
+        refresh();
+    };
+    m_form = GTDCaptureSections::build(setup, handlers, form);
 }
 
 QWidget *GTDCaptureSheet::buildCapturedList(const Theme &theme)
@@ -197,7 +231,7 @@ void GTDCaptureSheet::showEvent(QShowEvent *event)
     if (event->spontaneous())
         return;
     loadReferenceData();
-    m_title->setFocus();
+    m_form.title->setFocus();
 }
 
 void GTDCaptureSheet::loadReferenceData(std::function<void()> then)
@@ -223,11 +257,11 @@ void GTDCaptureSheet::loadReferenceData(std::function<void()> then)
             self->rebuildAreaMenu();
             // The preset or copied area narrows the projects as it is applied.
             self->onAreaChanged();
-            QMenu *menu = self->m_delegateMenu->menu();
+            QMenu *menu = self->m_form.delegateMenu->menu();
             menu->clear();
             for (const QString &name : self->m_delegates) {
                 QAction *action = menu->addAction(UserText::forControl(name));
-                QObject::connect(action, &QAction::triggered, self, [self, name] { self->m_waitingFor->setText(name); });
+                QObject::connect(action, &QAction::triggered, self, [self, name] { self->m_form.waitingFor->setText(name); });
             }
             if (then)
                 then();
@@ -239,31 +273,31 @@ void GTDCaptureSheet::loadReferenceData(std::function<void()> then)
 
 void GTDCaptureSheet::rebuildAreaMenu()
 {
-    if (!m_areaMenu)
+    if (!m_form.areaMenu)
         return;
-    m_areaMenu->clear();
-    m_areaMenu->addItem(L::Nav::inbox(), QString());
+    m_form.areaMenu->clear();
+    m_form.areaMenu->addItem(L::Nav::inbox(), QString());
     for (const GTDAreaRef &area : m_areas)
-        m_areaMenu->addItem(area.label(), area.id);
-    int index = m_areaMenu->findData(m_data.areaId);
+        m_form.areaMenu->addItem(area.label(), area.id);
+    int index = m_form.areaMenu->findData(m_data.areaId);
     if (index < 0) {
-        m_areaMenu->addItem(m_data.areaId, m_data.areaId);
-        index = m_areaMenu->count() - 1;
+        m_form.areaMenu->addItem(m_data.areaId, m_data.areaId);
+        index = m_form.areaMenu->count() - 1;
     }
-    m_areaMenu->setCurrentIndex(index);
+    m_form.areaMenu->setCurrentIndex(index);
 }
 
 void GTDCaptureSheet::rebuildProjectMenu()
 {
-    if (!m_projectMenu)
+    if (!m_form.projectMenu)
         return;
-    m_projectMenu->clear();
-    m_projectMenu->addItem(L::Common::none(), QString());
+    m_form.projectMenu->clear();
+    m_form.projectMenu->addItem(L::Common::none(), QString());
     for (const GTDProjectRef &project : m_projects) {
         if (m_data.areaId.isEmpty() || project.areaId == m_data.areaId)
-            m_projectMenu->addItem(project.title, project.id);
+            m_form.projectMenu->addItem(project.title, project.id);
     }
-    m_projectMenu->setCurrentIndex(std::max(0, m_projectMenu->findData(m_data.projectId)));
+    m_form.projectMenu->setCurrentIndex(std::max(0, m_form.projectMenu->findData(m_data.projectId)));
 }
 
 void GTDCaptureSheet::onAreaChanged()
@@ -281,39 +315,39 @@ void GTDCaptureSheet::onAreaChanged()
 
 void GTDCaptureSheet::readFields()
 {
-    m_data.title = m_title->text();
-    if (m_outcome)
-        m_data.outcome = m_outcome->text();
-    if (m_description)
-        m_data.description = m_description->toPlainText();
-    m_data.waitingFor = m_waitingFor->text();
-    if (m_tags) {
+    m_data.title = m_form.title->text();
+    if (m_form.outcome)
+        m_data.outcome = m_form.outcome->text();
+    if (m_form.description)
+        m_data.description = m_form.description->toPlainText();
+    m_data.waitingFor = m_form.waitingFor->text();
+    if (m_form.tags) {
         QStringList tags;
-        for (const QString &part : m_tags->text().split(QLatin1Char(','))) {
+        for (const QString &part : m_form.tags->text().split(QLatin1Char(','))) {
             const QString tag = CaptureText::trimmedBlanks(part);
             if (!tag.isEmpty())
                 tags.append(tag);
         }
         m_data.tags = tags;
     }
-    if (m_focus)
-        m_data.isFocus = m_focus->isChecked();
-    if (m_evergreen)
-        m_data.isEvergreen = m_evergreen->isChecked();
+    if (m_form.focus)
+        m_data.isFocus = m_form.focus->isChecked();
+    if (m_form.evergreen)
+        m_data.isEvergreen = m_form.evergreen->isChecked();
 }
 
 void GTDCaptureSheet::refresh()
 {
     readFields();
-    for (GTDStateChip *chip : m_chips)
+    for (GTDStateChip *chip : m_form.chips)
         chip->setSelected(chip->state() == m_data.state);
-    m_waitingSection->setVisible(m_data.state == QLatin1String("WAITING"));
-    m_delegateMenu->setVisible(!m_delegates.isEmpty());
-    if (m_projectMenu) {
-        m_projectMenu->setVisible(!m_creatingProject);
-        m_newProjectButton->setVisible(!m_creatingProject);
-        m_newProjectRow->setVisible(m_creatingProject);
-        m_newProjectCreate->setEnabled(!m_newProjectTitle->text().isEmpty());
+    m_form.waitingSection->setVisible(m_data.state == QLatin1String("WAITING"));
+    m_form.delegateMenu->setVisible(!m_delegates.isEmpty());
+    if (m_form.projectMenu) {
+        m_form.projectMenu->setVisible(!m_creatingProject);
+        m_form.newProjectButton->setVisible(!m_creatingProject);
+        m_form.newProjectRow->setVisible(m_creatingProject);
+        m_form.newProjectCreate->setEnabled(!m_form.newProjectTitle->text().isEmpty());
     }
     const auto message = m_data.validationMessage();
     m_validation->setText(message ? QStringLiteral("\u26A0 ") + *message : QString());
@@ -454,15 +488,15 @@ void GTDCaptureSheet::startMultiTaskCapture()
             m_autoProjectId = start->projectId;
             m_autoProjectName = data.outcome;
             m_multiTask = true;
-            m_outcome->clear();
+            m_form.outcome->clear();
             if (start->taskCreated) {
                 m_captured.append({data.title, data.state});
-                m_title->clear();
+                m_form.title->clear();
             } else {
                 showError(L::Capture::taskNotCreated());
             }
             refresh();
-            m_title->setFocus();
+            m_form.title->setFocus();
         });
 }
 
@@ -480,9 +514,9 @@ void GTDCaptureSheet::captureAndContinue()
                      return;
                  }
                  m_captured.append({data.title, data.state});
-                 m_title->clear();
+                 m_form.title->clear();
                  refresh();
-                 m_title->setFocus();
+                 m_form.title->setFocus();
              });
 }
 
@@ -503,7 +537,7 @@ void GTDCaptureSheet::finishMultiTaskCapture()
 
 void GTDCaptureSheet::createProject()
 {
-    const QString title = m_newProjectTitle->text();
+    const QString title = m_form.newProjectTitle->text();
     if (title.isEmpty() || m_busy)
         return;
     const QString area = m_data.areaId;
@@ -518,7 +552,7 @@ void GTDCaptureSheet::createProject()
                 showError(L::Capture::projectNotCreated());
                 return;
             }
-            m_newProjectTitle->clear();
+            m_form.newProjectTitle->clear();
             m_creatingProject = false;
             const QString id = **newId;
             loadReferenceData([this, id] {
@@ -526,7 +560,7 @@ void GTDCaptureSheet::createProject()
                 rebuildProjectMenu();
             });
         },
-        m_newProjectCreate);
+        m_form.newProjectCreate);
 }
 
 void GTDCaptureSheet::reject()

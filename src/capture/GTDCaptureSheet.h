@@ -2,6 +2,7 @@
 
 #include "capture/CaptureMode.h"
 #include "capture/GTDAreaRef.h"
+#include "capture/GTDCaptureSections.h"
 #include "capture/GTDItemData.h"
 #include "capture/GTDProjectRef.h"
 
@@ -14,16 +15,10 @@
 #include <functional>
 #include <optional>
 
-class GTDStateChip;
-class QComboBox;
 class QHBoxLayout;
 class Theme;
 class QLabel;
-class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
-class QToolButton;
-class QCheckBox;
 class QVBoxLayout;
 
 // The sheet that writes one task or project with more than a title (its
@@ -78,10 +73,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // The form's sections are built by GTDCaptureSections; the requests of
-    // its writes are GTDCaptureWrites', made from what the form collected.
-    friend class GTDCaptureSections;
-
     // The form's data from the item shown and the presets.
     void startFromOptions();
     // The icon and heading, which say whether the sheet edits or creates.
@@ -92,6 +83,9 @@ private:
     // The validation hint, the error line and the buttons.
     QHBoxLayout *buildButtons(const Theme &theme);
 
+    // The form's sections (built by GTDCaptureSections), tied to what the
+    // sheet does with them.
+    void buildSections(QVBoxLayout *form, const Theme &theme);
     void loadReferenceData(std::function<void()> then = {});
     void rebuildAreaMenu();
     void rebuildProjectMenu();
@@ -122,22 +116,9 @@ private:
     std::optional<QString> m_autoProjectName;
 
     QWidget *m_formWidget = nullptr;
-    QLineEdit *m_title = nullptr;
-    QLineEdit *m_outcome = nullptr;
-    QPlainTextEdit *m_description = nullptr;
-    QList<GTDStateChip *> m_chips;
-    QWidget *m_waitingSection = nullptr;
-    QLineEdit *m_waitingFor = nullptr;
-    QToolButton *m_delegateMenu = nullptr;
-    QComboBox *m_areaMenu = nullptr;
-    QComboBox *m_projectMenu = nullptr;
-    QToolButton *m_newProjectButton = nullptr;
-    QWidget *m_newProjectRow = nullptr;
-    QLineEdit *m_newProjectTitle = nullptr;
-    QPushButton *m_newProjectCreate = nullptr;
-    QLineEdit *m_tags = nullptr;
-    QCheckBox *m_focus = nullptr;
-    QCheckBox *m_evergreen = nullptr;
+    // The form's controls; the requests of its writes are GTDCaptureWrites',
+    // made from what the form collected.
+    GTDCaptureSections::Fields m_form;
     QWidget *m_capturedList = nullptr;
     QLabel *m_capturedHeader = nullptr;
     QLabel *m_capturedCount = nullptr;

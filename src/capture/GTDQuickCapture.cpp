@@ -6,6 +6,7 @@
 #include "data/GTDOps.h"
 #include "kit/Contrast.h"
 #include "data/HalvornWriteScope.h"
+#include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -105,15 +106,14 @@ QStringList GTDQuickCapture::menuStates()
 
 QString GTDQuickCapture::stateIcon(const QString &state)
 {
-    if (state == QLatin1String("CALL"))
-        return QStringLiteral("phone.fill");
-    if (state == QLatin1String("EMAIL"))
-        return QStringLiteral("envelope.fill");
-    if (state == QLatin1String("WAITING"))
-        return QStringLiteral("clock.fill");
-    if (state == QLatin1String("SOMEDAY"))
-        return QStringLiteral("cloud.fill");
-    return QStringLiteral("circle");
+    // The state table's symbols, but for the menu's own rows: CALL and EMAIL
+    // are drawn with their filled glyphs, and the keywords the menu never
+    // offers (NEXT, DONE, PROJECT) with the plain circle of any other.
+    return GTDStateStyle::stateSymbol(state, {{QLatin1StringView("CALL"), QLatin1StringView("phone.fill")},
+                                              {QLatin1StringView("EMAIL"), QLatin1StringView("envelope.fill")},
+                                              {QLatin1StringView("NEXT"), QLatin1StringView("circle")},
+                                              {QLatin1StringView("DONE"), QLatin1StringView("circle")},
+                                              {QLatin1StringView("PROJECT"), QLatin1StringView("circle")}});
 }
 
 void GTDQuickCapture::activate()

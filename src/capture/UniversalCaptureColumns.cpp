@@ -357,3 +357,41 @@ QWidget *UniversalCaptureColumns::buildCalendarSection(UniversalCaptureControls 
     stack->addWidget(c.eventRows);
     return section;
 }
+
+void UniversalCaptureColumns::fillAreaMenu(QComboBox *menu, const QList<GTDAreaRef> &areas, const QString &chosen)
+{
+    menu->clear();
+    menu->addItem(L::Capture::inboxQuickCapture(), QString());
+    for (const GTDAreaRef &area : GTDAreaRef::sorted(areas))
+        menu->addItem(area.label(), area.id);
+    int index = menu->findData(chosen);
+    if (index < 0) {
+        menu->addItem(chosen, chosen);
+        index = menu->count() - 1;
+    }
+    menu->setCurrentIndex(index);
+}
+
+void UniversalCaptureColumns::fillProjectMenu(QComboBox *menu, const QList<GTDProjectRef> &projects,
+                                              const QString &areaId, const QString &chosen)
+{
+    if (!menu)
+        return;
+    menu->clear();
+    menu->addItem(L::Capture::selectProject(), QString());
+    for (const GTDProjectRef &project : projects) {
+        if (areaId.isEmpty() || project.areaId == areaId)
+            menu->addItem(project.title, project.id);
+    }
+    int index = menu->findData(chosen);
+    if (index < 0) {
+        QString title = chosen;
+        for (const GTDProjectRef &project : projects) {
+            if (project.id == chosen)
+                title = project.title;
+        }
+        menu->addItem(title, chosen);
+        index = menu->count() - 1;
+    }
+    menu->setCurrentIndex(index);
+}

@@ -6,6 +6,7 @@
 #include "capture/CaptureTagsSection.h"
 #include "capture/CaptureText.h"
 #include "capture/UniversalCaptureColumns.h"
+#include "capture/UniversalCaptureLoadingPage.h"
 #include "capture/UniversalCaptureWrites.h"
 #include "data/GTDChangeInfo.h"
 #include "kit/Contrast.h"
@@ -28,7 +29,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTimeEdit>
@@ -70,24 +70,8 @@ UniversalCaptureSheet::UniversalCaptureSheet(Options options, QWidget *parent)
     m_pages = new QStackedWidget(this);
     layout->addWidget(m_pages);
 
-    auto *loadingPage = new QWidget(m_pages);
-    loadingPage->setObjectName(QStringLiteral("captureLoading"));
-    // Holds the keys while the choices load: letters typed meanwhile are
-    // kept for the title instead of reaching the window's shortcuts.
-    loadingPage->setFocusPolicy(Qt::StrongFocus);
-    loadingPage->installEventFilter(this);
-    m_loadingPage = loadingPage;
-    auto *loadingLayout = new QVBoxLayout(loadingPage);
-    loadingLayout->addStretch(1);
-    auto *spinner = new QProgressBar(loadingPage);
-    spinner->setRange(0, 0);
-    spinner->setMaximumWidth(160);
-    spinner->setTextVisible(false);
-    loadingLayout->addWidget(spinner, 0, Qt::AlignHCenter);
-    auto *loadingText = new QLabel(L::Tasks::loading(), loadingPage);
-    loadingLayout->addWidget(loadingText, 0, Qt::AlignHCenter);
-    loadingLayout->addStretch(1);
-    m_pages->addWidget(loadingPage);
+    m_loadingPage = new UniversalCaptureLoadingPage(m_pages);
+    m_pages->addWidget(m_loadingPage);
     m_pages->addWidget(buildForm());
     m_pages->setCurrentIndex(0);
     m_built = true;
@@ -335,58 +319,17 @@ void UniversalCaptureSheet::applyChoices(const CaptureChoices &choices)
     m_controls.calendarMenu->setCurrentIndex(kept < 0 ? 0 : kept);
     const bool first = m_loading;
     m_loading = false;
-    rebuildAreaMenu();
-    rebuildProjectMenu();
+    UniversalCaptureColumns::fillAreaMenu(m_controls.areaMenu, m_areas, m_areaId);
+    UniversalCaptureColumns::fillProjectMenu(m_controls.projectMenu, m_projects, m_areaId, m_projectId);
     m_pages->setCurrentIndex(1);
     refresh();
     if (first) {
-        m_controls.title->insert(m_typedWhileLoading);
-        m_typedWhileLoading.clear();
+        m_controls.title->insert(m_loadingPage->takeTyped());
         m_controls.title->setFocus();
     }
     Q_EMIT loaded();
-    if (std::exchange(m_saveWhenLoaded, false) && m_create->isEnabled())
+    if (m_loadingPage->takeCreateAsked() && m_create->isEnabled())
         save();
-}
-
-void UniversalCaptureSheet::rebuildAreaMenu()
-{
-    m_controls.areaMenu->clear();
-    m_controls.areaMenu->addItem(L::Capture::inboxQuickCapture(), QString());
-    for (const GTDAreaRef &area : GTDAreaRef::sorted(m_areas))
-        m_controls.areaMenu->addItem(area.label(), area.id);
-    int index = m_controls.areaMenu->findData(m_areaId);
-    if (index < 0) {
-        // A preset area that is not configured is kept and shown by its id.
-        m_controls.areaMenu->addItem(m_areaId, m_areaId);
-        index = m_controls.areaMenu->count() - 1;
-    }
-    m_controls.areaMenu->setCurrentIndex(index);
-}
-
-void UniversalCaptureSheet::rebuildProjectMenu()
-{
-    if (!m_controls.projectMenu)
-        return;
-    m_controls.projectMenu->clear();
-    m_controls.projectMenu->addItem(L::Capture::selectProject(), QString());
-    for (const GTDProjectRef &project : m_projects) {
-        if (m_areaId.isEmpty() || project.areaId == m_areaId)
-            m_controls.projectMenu->addItem(project.title, project.id);
-    }
-    int index = m_controls.projectMenu->findData(m_projectId);
-    if (index < 0) {
-        // A chosen project outside the list (a preset of another area, or
-        // one the reload missed) stays chosen and visible.
-        QString title = m_projectId;
-        for (const GTDProjectRef &project : m_projects) {
-            if (project.id == m_projectId)
-                title = project.title;
-        }
-        m_controls.projectMenu->addItem(title, m_projectId);
-        index = m_controls.projectMenu->count() - 1;
-    }
-    m_controls.projectMenu->setCurrentIndex(index);
 }
 
 void UniversalCaptureSheet::onAreaChanged()
@@ -397,7 +340,7 @@ void UniversalCaptureSheet::onAreaChanged()
         if (it == m_projects.end() || it->areaId != m_areaId)
             m_projectId.clear();
     }
-    rebuildProjectMenu();
+    UniversalCaptureColumns::fillProjectMenu(m_controls.projectMenu, m_projects, m_areaId, m_projectId);
     refresh();
 }
 
@@ -489,7 +432,45 @@ UniversalCaptureInput UniversalCaptureSheet::input() const
 
 void UniversalCaptureSheet::save()
 {
-    UniversalCaptureWrites::save(this);
+    if (m_saving || m_loading || !CaptureText::hasTitle(m_controls.title->text()))
+        return;
+    const UniversalCaptureInput in = input();
+    m_error->hide();
+    setSaving(true);
+    UniversalCaptureWrites::save(this, in, [this, title = CaptureText::foldedTitle(in.title)](
+                                               const UniversalCaptureWrites::Saved &saved) { finishSave(saved, title); });
+}
+
+void UniversalCaptureSheet::setSaving(bool saving)
+{
+    m_saving = saving;
+    m_body->setEnabled(!saving);
+    m_cancel->setEnabled(!saving);
+    refresh();
+}
+
+void UniversalCaptureSheet::finishSave(const UniversalCaptureWrites::Saved &saved, const QString &title)
+{
+    setSaving(false);
+    Q_EMIT saveFinished(saved.created);
+    const bool project = m_options.isProject;
+    if (!saved.created) {
+        // Not created (or not yet: halvornd did not answer in time, and may
+        // still create it): everything typed stays for another try.
+        if (saved.unanswered)
+            m_error->setText(project ? L::Capture::projectUnanswered() : L::Capture::taskUnanswered());
+        else
+            m_error->setText(project ? L::Capture::projectNotCreated() : L::Capture::taskNotCreated());
+        m_error->show();
+        m_controls.title->setFocus();
+        return;
+    }
+    // The sheet is done with: its own announcement loads nothing again.
+    m_saved = true;
+    UniversalCaptureWrites::announceCreated(this, saved.eventCreated, title);
+    if (m_options.onSave)
+        m_options.onSave();
+    cancel();
 }
 
 void UniversalCaptureSheet::cancel()
@@ -506,32 +487,31 @@ void UniversalCaptureSheet::cancel()
 
 void UniversalCaptureSheet::createProjectAndSelect()
 {
-    UniversalCaptureWrites::createProject(this);
+    const QString title = m_controls.newProjectTitle->text();
+    if (title.isEmpty() || m_areaId.isEmpty() || m_saving)
+        return;
+    m_controls.newProjectRow->setEnabled(false);
+    UniversalCaptureWrites::createProject(this, m_controls.newProjectCreate, title, m_areaId,
+                                          [this](const UniversalCaptureWrites::ProjectMade &made) {
+        m_controls.newProjectRow->setEnabled(true);
+        if (!made.id) {
+            m_error->setText(made.unanswered ? L::Capture::projectUnanswered() : L::Capture::projectNotCreated());
+            m_error->show();
+            return;
+        }
+        m_error->hide();
+        m_projectId = *made.id;
+        m_creatingProject = false;
+        m_controls.newProjectTitle->clear();
+        if (made.projects)
+            m_projects = *made.projects;
+        UniversalCaptureColumns::fillProjectMenu(m_controls.projectMenu, m_projects, m_areaId, m_projectId);
+        refresh();
+    });
 }
 
 bool UniversalCaptureSheet::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_loadingPage && (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress)) {
-        // While loading, text keys are the title's: no shortcut takes them.
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool text = !key->text().isEmpty() && key->text().at(0).isPrint()
-                          && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-        if (text) {
-            event->accept();
-            if (event->type() == QEvent::KeyPress)
-                m_typedWhileLoading += key->text();
-            return true;
-        }
-        // Return typed after the title, before the choices came, is kept
-        // too: the form creates the task once it is ready, as if Return had
-        // been typed then.
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
-            event->accept();
-            if (event->type() == QEvent::KeyPress)
-                m_saveWhenLoaded = true;
-            return true;
-        }
-    }
     // Return in the new-tag and new-project fields belongs to them and never
     // reaches the sheet's Create.
     if (event->type() == QEvent::KeyPress) {

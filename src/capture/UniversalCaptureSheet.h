@@ -3,6 +3,7 @@
 #include "capture/CaptureChoices.h"
 #include "capture/UniversalCaptureControls.h"
 #include "capture/UniversalCaptureInput.h"
+#include "capture/UniversalCaptureWrites.h"
 #include "data/RepeatSettings.h"
 
 #include <QDateTime>
@@ -17,6 +18,7 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QToolButton;
+class UniversalCaptureLoadingPage;
 
 // The form that captures one task (or one project) in a single step: the
 // whole content of the capture window and of the main window's Capture page.
@@ -79,9 +81,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // The writes are run by UniversalCaptureWrites.
-    friend class UniversalCaptureWrites;
-
     QWidget *buildForm();
     QWidget *buildHeader();
     QWidget *buildFooter();
@@ -90,11 +89,15 @@ private:
     // The effort menu's entries, the effort chosen now checked.
     void fillEffortMenu(QMenu *menu);
     void applyChoices(const CaptureChoices &choices);
-    void rebuildAreaMenu();
-    void rebuildProjectMenu();
     void onAreaChanged();
     void setState(const QString &state);
     void refresh();
+    // The form's state while a Create runs, and after it.
+    void setSaving(bool saving);
+    // A Create ended: closes the sheet when the item was made, else keeps
+    // everything typed and says whether it was refused or not answered.
+    void finishSave(const UniversalCaptureWrites::Saved &saved, const QString &title);
+    // The new-project row's Create: the project, then chosen in the menu.
     void createProjectAndSelect();
     void setEffort(const std::optional<QString> &effort);
 
@@ -116,11 +119,8 @@ private:
     QList<CalendarInfo> m_calendars;
 
     QStackedWidget *m_pages = nullptr;
-    QWidget *m_loadingPage = nullptr;
-    QString m_typedWhileLoading;
-    // Return was pressed while the choices loaded: the task is created
-    // with the typed title as soon as they arrive.
-    bool m_saveWhenLoaded = false;
+    // Holds the keys typed while the choices load.
+    UniversalCaptureLoadingPage *m_loadingPage = nullptr;
     QWidget *m_body = nullptr;
     QToolButton *m_focusSwitch = nullptr;
     UniversalCaptureControls m_controls;

@@ -348,6 +348,69 @@ TEST_F(CaptureForms, FullSheetSendsWhatItShowsAndKeepsAnEditedProjectsEvergreenF
                             R"({"module":"gtd","cmd":"update","params":{"task_id":"p-site","title":"Site v2","state":"PROJECT"}})")}));
 }
 
+// The full sheet's location: the area chosen narrows the projects offered,
+// a project named in place of the menu is made in that area and chosen, and
+// the task is filed into both.
+TEST_F(CaptureForms, FullSheetFilesIntoTheAreaAndTheProjectNamedThere)
+{
+    GTDCaptureSheet sheet(GTDCaptureSheet::Options{});
+    QSignalSpy loaded(&sheet, &GTDCaptureSheet::referenceDataLoaded);
+    sheet.show();
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }));
+    auto *areas = findNamed<QComboBox>(&sheet, "areaMenu");
+    auto *projects = findNamed<QComboBox>(&sheet, "projectMenu");
+    auto chooseArea = [&](const QString &id) {
+        areas->setCurrentIndex(areas->findData(id));
+        Q_EMIT areas->activated(areas->currentIndex());
+    };
+    chooseArea("home");
+    EXPECT_EQ(sheet.data().areaId, "home");
+    EXPECT_EQ(projects->count(), 1); // only None: no project of Home
+    chooseArea("work");
+    ASSERT_EQ(projects->count(), 2);
+    projects->setCurrentIndex(1);
+    Q_EMIT projects->activated(1);
+    EXPECT_EQ(sheet.data().projectId, "p-site");
+
+    findNamed<QToolButton>(&sheet, "newProjectButton")->click();
+    auto *naming = findNamed<QLineEdit>(&sheet, "newProjectTitle");
+    auto *create = findNamed<QPushButton>(&sheet, "newProjectCreate");
+    EXPECT_TRUE(naming->isVisible());
+    EXPECT_FALSE(projects->isVisible());
+    EXPECT_FALSE(create->isEnabled()); // nothing named yet
+    findNamed<QPushButton>(&sheet, "newProjectCancel")->click();
+    EXPECT_FALSE(naming->isVisible());
+    EXPECT_TRUE(projects->isVisible());
+    findNamed<QToolButton>(&sheet, "newProjectButton")->click();
+    naming->setText("Garden");
+    EXPECT_TRUE(create->isEnabled());
+    halvornd.setReply("gtd", "create", jsonObject(R"({"success":true,"data":{"task_id":"P9"}})"));
+    halvornd.setReply("gtd", "projects", jsonObject(R"({"success":true,"data":[
+        {"task_id":"p-site","title":"Site [0/2]","state":"PROJECT","area_id":"work"},
+        {"task_id":"P9","title":"Garden","state":"PROJECT","area_id":"work"}]})"));
+    halvornd.clearRequests();
+    create->click();
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 2; }));
+    EXPECT_EQ(writes(), QList<QJsonObject>({jsonObject(
+                            R"({"module":"gtd","cmd":"create","params":{"title":"Garden","state":"PROJECT","area_id":"work"}})")}));
+    EXPECT_FALSE(naming->isVisible());
+    EXPECT_TRUE(projects->isVisible());
+    EXPECT_EQ(projects->currentText(), "Garden");
+    EXPECT_EQ(sheet.data().projectId, "P9");
+
+    halvornd.setReply("gtd", "create", jsonObject(R"({"success":true,"data":{"task_id":"N1"}})"));
+    findNamed<QLineEdit>(&sheet, "captureTitle")->setText("Dig the beds");
+    halvornd.clearRequests();
+    QSignalSpy done(&sheet, &GTDCaptureSheet::operationFinished);
+    findNamed<QPushButton>(&sheet, "primaryButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return done.count() == 1; }));
+    EXPECT_TRUE(done.first().first().toBool());
+    const QList<QJsonObject> sent = writes();
+    ASSERT_EQ(sent.size(), 3);
+    EXPECT_EQ(sent[1], jsonObject(R"({"module":"gtd","cmd":"refile_to_area","params":{"task_id":"N1","area_id":"work"}})"));
+    EXPECT_EQ(sent[2], jsonObject(R"({"module":"gtd","cmd":"refile_task","params":{"task_id":"N1","project_id":"P9"}})"));
+}
+
 TEST_F(CaptureForms, QuickCaptureFilesIntoTheProjectAndFoldsBack)
 {
     QList<QPair<QString, QString>> captured;

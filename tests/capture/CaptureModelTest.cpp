@@ -1,4 +1,5 @@
 #include "capture/CaptureChoices.h"
+#include "capture/GTDQuickCapture.h"
 #include "capture/GTDStateChip.h"
 #include "capture/CaptureTagsSection.h"
 #include "capture/CaptureText.h"
@@ -254,4 +255,26 @@ TEST(GTDStateChip, SymbolsOfExactKeywords)
     };
     for (const auto &c : cases)
         EXPECT_EQ(GTDStateChip::symbolFor(QString::fromLatin1(c.state)), QLatin1String(c.symbol)) << c.state;
+}
+
+// The quick capture's state menu: its own filled glyphs for CALL and EMAIL,
+// the state table's for WAITING and SOMEDAY, the plain circle for TODO and
+// for every keyword the menu does not offer; exact keywords only.
+TEST(GTDQuickCapture, MenuSymbolsOfExactKeywords)
+{
+    const struct
+    {
+        const char *state;
+        const char *symbol;
+    } cases[] = {
+        {"TODO", "circle"},    {"CALL", "phone.fill"}, {"EMAIL", "envelope.fill"}, {"WAITING", "clock.fill"},
+        {"SOMEDAY", "cloud.fill"}, {"NEXT", "circle"}, {"DONE", "circle"},        {"PROJECT", "circle"},
+        {"CANCELLED", "circle"}, {"call", "circle"},   {"waiting", "circle"},     {"", "circle"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(GTDQuickCapture::stateIcon(QString::fromLatin1(c.state)), QLatin1String(c.symbol)) << c.state;
+    // Every entry of the menu has a glyph of its own but TODO.
+    for (const QString &state : GTDQuickCapture::menuStates())
+        EXPECT_EQ(GTDQuickCapture::stateIcon(state) == QLatin1String("circle"), state == QLatin1String("TODO"))
+            << state.toStdString();
 }

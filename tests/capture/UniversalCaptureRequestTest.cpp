@@ -174,6 +174,47 @@ TEST_F(UniversalCaptureRequests, AreaChangeClearsAProjectOfAnotherArea)
     EXPECT_EQ(projects->currentIndex(), 0);
 }
 
+// A project named in place of the project menu is made in the chosen area,
+// then chosen in the menu as read again, and the task is filed into it.
+TEST_F(UniversalCaptureRequests, NewProjectIsMadeInTheAreaAndChosenForTheTask)
+{
+    auto sheet = openSheet();
+    UniversalCaptureSheet *s = sheet.get();
+    auto *areas = findNamed<QComboBox>(s, "areaMenu");
+    areas->setCurrentIndex(areas->findData("work"));
+    Q_EMIT areas->activated(areas->currentIndex());
+    auto *projects = findNamed<QComboBox>(s, "projectMenu");
+    findNamed<QToolButton>(s, "newProjectButton")->click();
+    auto *naming = findNamed<QLineEdit>(s, "newProjectTitle");
+    EXPECT_TRUE(naming->isVisible());
+    naming->setText("Plant the hedge");
+    halvornd.setReply("gtd", "create", jsonObject(R"({"success":true,"data":{"task_id":"P9","id":"P9"}})"));
+    halvornd.setReply("gtd", "projects", jsonObject(R"({"success":true,"data":[
+        {"task_id":"p-site","title":"Launch site [1/3]","area_id":"work"},{"task_id":"P9","title":"Plant the hedge","area_id":"work"}]})"));
+    halvornd.clearRequests();
+    findNamed<QPushButton>(s, "newProjectCreate")->click();
+    ASSERT_TRUE(waitUntil([&] { return !naming->isVisible(); }));
+    EXPECT_TRUE(findNamed<QLabel>(s, "captureError")->isHidden());
+    EXPECT_EQ(projects->currentData().toString(), "P9");
+    EXPECT_EQ(projects->currentText(), "Plant the hedge");
+    EXPECT_EQ(projects->count(), 3);
+    EXPECT_TRUE(naming->text().isEmpty());
+    const QList<QJsonObject> made = withoutRequestIds(requestsFor(halvornd.requestObjects(), "gtd", "create"));
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_EQ(made[0], jsonObject(R"({"module":"gtd","cmd":"create","params":{"title":"Plant the hedge","state":"PROJECT","area_id":"work"}})"));
+
+    halvornd.setReply("gtd", "create", jsonObject(R"({"success":true,"data":{"task_id":"T1","id":"T1"}})"));
+    findNamed<QLineEdit>(s, "captureTitle")->setText("Buy hedge plants");
+    halvornd.clearRequests();
+    QSignalSpy finished(s, &UniversalCaptureSheet::saveFinished);
+    findNamed<QPushButton>(s, "createButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_TRUE(finished.first().first().toBool());
+    const QList<QJsonObject> filed = withoutRequestIds(requestsFor(halvornd.requestObjects(), "gtd", "refile_task"));
+    EXPECT_EQ(filed, QList<QJsonObject>({jsonObject(
+                         R"({"module":"gtd","cmd":"refile_task","params":{"task_id":"T1","project_id":"P9"}})")}));
+}
+
 TEST_F(UniversalCaptureRequests, ProjectWithoutAreaGoesWhereHalvorndPutsProjects)
 {
     auto sheet = openSheet(true);

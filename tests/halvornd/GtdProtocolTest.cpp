@@ -426,6 +426,34 @@ TEST_F(GtdProcessTest, CommandLinesVersionSecondInstanceAndSigterm)
     EXPECT_FALSE(version.isRunning());
 }
 
+// Started over a home without its GTD folder, halvornd makes one it serves:
+// the Reminders and Checklists folders and an empty Inbox.org and
+// Archive.org. A GTD folder that exists is left as it is, nothing added.
+TEST_F(GtdProcessTest, AMissingGtdFolderIsMadeAndAnExistingOneLeftAsItIs)
+{
+    const QString root = gtd(QString()).chopped(1);
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    start();
+    for (const char *folder : {"Reminders", "Checklists"})
+        EXPECT_TRUE(QFileInfo(gtd(QLatin1String(folder))).isDir()) << folder;
+    for (const char *file : {"Inbox.org", "Archive.org"}) {
+        EXPECT_TRUE(QFileInfo(gtd(QLatin1String(file))).isFile()) << file;
+        EXPECT_EQ(read(QLatin1String(file)), QByteArray()) << file;
+    }
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), 4);
+    EXPECT_TRUE(daemon->log().contains("created the GTD folder " + root.toUtf8())) << daemon->log().constData();
+    EXPECT_TRUE(ok(QStringLiteral("tasks")).toArray().isEmpty());
+    ASSERT_EQ(daemon->stop(), 0);
+    daemon.reset();
+
+    ASSERT_TRUE(QDir(root).removeRecursively());
+    ASSERT_TRUE(home->writeFile(QStringLiteral("Documents/GTD/Projects/shed.org"), "* TODO Paint the shed\n"));
+    start();
+    EXPECT_EQ(ok(QStringLiteral("tasks")).toArray().size(), 1);
+    EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("Projects")});
+    EXPECT_EQ(daemon->log().count("created the GTD folder"), 1) << "only the first start's";
+}
+
 // A program that looked Inbox.org up before halvornd replaced it (a shell's
 // >>) appends to the file the replace removed. halvornd stopped right after
 // carries those bytes over to the file under the name on its way out, as it

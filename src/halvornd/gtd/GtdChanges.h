@@ -1,6 +1,7 @@
 #pragma once
 
 #include "halvornd/gtd/DateInput.h"
+#include "halvornd/gtd/GtdAreaRename.h"
 #include "halvornd/gtd/GtdPlacement.h"
 #include "halvornd/store/EntryWriter.h"
 
@@ -33,10 +34,6 @@ public:
     QJsonObject refileToArea(const Params &p);
     QJsonObject clarify(const Params &p);
     QJsonObject reorder(const Params &p);
-    QJsonObject renameArea(const Params &p);
-    // Gives every AREA / ARCHIVE_AREA / "#+PROPERTY: AREA" of `oldId` in one
-    // file the id `newId`; the number of values changed.
-    int renameAreaIn(const QString &path, const QByteArray &oldId, const QByteArray &newId);
 
     // What a change does to an entry that is mirrored from elsewhere (a
     // reminder): the write-back is called with the entry as it is on disk
@@ -82,5 +79,6 @@ private:
     GtdStore &m_store;
     EntryWriter m_writer;
     GtdPlacement m_placement;
+    GtdAreaRename m_areaRename; // rename_area, over the same writer
     WriteBack m_writeBack;
 };

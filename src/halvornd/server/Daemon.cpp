@@ -4,10 +4,10 @@
 #include "halvornd/config/ConfigWatcher.h"
 #include "halvornd/gtd/MoveFollowUp.h"
 #include "halvornd/index/IndexUpdater.h"
-#include "halvornd/index/IndexWriter.h"
 #include "platform/Sha256.h"
 #include "halvornd/server/DaemonLog.h"
 #include "halvornd/server/DaemonModules.h"
+#include "halvornd/server/DaemonSetup.h"
 #include "halvornd/server/Dispatcher.h"
 #include "halvornd/server/InstanceLock.h"
 #include "halvornd/server/ReadyLatch.h"
@@ -22,7 +22,6 @@
 #include "platform/LateWriteGuard.h"
 #include "platform/MallocTunables.h"
 #include "platform/ServedClient.h"
-#include "platform/SystemLog.h"
 #include "platform/UnixSocketServer.h"
 
 #include <QDir>
@@ -41,7 +40,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,79 +62,6 @@ QString expandHome(QString path)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
-}
-
-
-void configureLogging(const DaemonOptions &options)
-{
-    DaemonLog::setLevel(options.verbosity >= 2 ? DaemonLog::Level::Debug : DaemonLog::Level::Info);
-    const QByteArray envLevel = qgetenv("HALVORN_LOG").toLower();
-    if (envLevel == "error") DaemonLog::setLevel(DaemonLog::Level::Error);
-    else if (envLevel == "warn") DaemonLog::setLevel(DaemonLog::Level::Warn);
-    else if (envLevel == "info") DaemonLog::setLevel(DaemonLog::Level::Info);
-    else if (envLevel == "debug") DaemonLog::setLevel(DaemonLog::Level::Debug);
-    DaemonLog::captureQtMessages();
-    // Notices meant for the system log (another program's save kept beside
-    // a file) go to our own log as well.
-    SystemLog::alsoWriteTo([](SystemLog::Level level, const QString &message) {
-        DaemonLog::write(level == SystemLog::Level::Error     ? DaemonLog::Level::Error
-                         : level == SystemLog::Level::Warning ? DaemonLog::Level::Warn
-                         : level == SystemLog::Level::Debug   ? DaemonLog::Level::Debug
-                                                              : DaemonLog::Level::Info,
-                         QStringLiteral("files"), message);
-    });
-    for (const QString &w : options.warnings)
-        DaemonLog::warn(component, w);
-    if (options.http)
-        DaemonLog::info(component, QStringLiteral("option --http accepted; no HTTP interface in this version"));
-}
-
-// Signals are taken by sigwait on the main thread; every thread started
-// after this inherits the mask.
-sigset_t blockStopSignals()
-{
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGHUP);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-    return signals;
-}
-
-void loadConfig(ConfigStore &config, const DaemonOptions &options)
-{
-    if (!options.root.isEmpty())
-        config.setRootOverride(options.root);
-    switch (config.load()) {
-    case ConfigStore::LoadResult::Unparsable:
-        DaemonLog::error(QStringLiteral("config"), QStringLiteral("cannot read %1 (%2); using the defaults for this run")
-                                                       .arg(options.configPath, config.lastError()));
-        break;
-    case ConfigStore::LoadResult::Created:
-        DaemonLog::info(QStringLiteral("config"), QStringLiteral("created %1").arg(options.configPath));
-        break;
-    default:
-        break;
-    }
-}
-
-// The index and its writer thread (not started yet); null when the index
-// cannot be opened, and the daemon serves without one.
-std::unique_ptr<IndexUpdater> openIndex(GtdStore &store, const QString &cacheDir)
-{
-    try {
-        auto writer = std::make_unique<IndexWriter>(cacheDir + QStringLiteral("/halvorn.db"));
-        // Read while the files are parsed; the first scan waits for it last.
-        store.seedStamps(writer->readStoredStampsInBackground());
-        auto updater = std::make_unique<IndexUpdater>(store, std::move(writer), cacheDir + QStringLiteral("/gtd.json"));
-        updater->log = [](const QString &m) { DaemonLog::error(QStringLiteral("index"), m); };
-        return updater;
-    } catch (const std::exception &e) {
-        DaemonLog::error(QStringLiteral("index"), QStringLiteral("cannot open the index: %1").arg(QString::fromUtf8(e.what())));
-        return nullptr;
-    }
 }
 
 std::shared_ptr<const GtdModel> scanAndLog(GtdStore &store)
@@ -228,21 +153,6 @@ UnixSocketServer::Options requestFraming()
     return options;
 }
 
-void createSkeleton(const QString &root)
-{
-    if (QFile::exists(root))
-        return;
-    QDir().mkpath(root);
-    QDir().mkpath(root + QStringLiteral("/Reminders"));
-    QDir().mkpath(root + QStringLiteral("/Checklists"));
-    for (const char *name : {"/Inbox.org", "/Archive.org"}) {
-        QFile f(root + QLatin1String(name));
-        if (!f.exists() && f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            f.close();
-    }
-    DaemonLog::info(component, QStringLiteral("created the GTD folder %1").arg(root));
-}
-
 // A new configuration that changes roots, areas or keywords: read everything
 // again. Config changes run under the writer lock already.
 void followConfigChange(const ConfigChange &change, GtdStore &store, const ConfigStore &config, EntryWriter &idWriter,
@@ -256,7 +166,7 @@ void followConfigChange(const ConfigChange &change, GtdStore &store, const Confi
     if (next.workspaces.isEmpty())
         return;
     for (const Workspace &w : next.workspaces)
-        createSkeleton(w.root);
+        DaemonSetup::createSkeleton(w.root);
     store.setSettings(next);
     if (watcher && change.rootsChanged)
         watcher->setRoots(rootsOf(next));
@@ -518,10 +428,10 @@ int Daemon::run()
     }
     QElapsedTimer sinceStart;
     sinceStart.start();
-    configureLogging(m_options);
+    DaemonSetup::configureLogging(m_options);
     // A stop is heard from here on, in every phase; the orderly stop gets
     // 1.2 s of the 1.5 s its caller waits before it kills.
-    StopSignals stops(blockStopSignals(), std::chrono::milliseconds(1200));
+    StopSignals stops(DaemonSetup::blockStopSignals(), std::chrono::milliseconds(1200));
     if (!prepareCacheDir())
         return 1;
     InstanceLock lock(m_options.cacheDir + QStringLiteral("/halvornd.lock"));
@@ -539,17 +449,17 @@ int Daemon::run()
     KeptThreads::makeAll(*QThreadPool::globalInstance(), &ShutdownFlag::isRaised);
 
     ConfigStore config(m_options.configPath);
-    loadConfig(config, m_options);
+    DaemonSetup::loadConfig(config, m_options);
     GtdSettings settings = SettingsReader::fromConfig(config);
     if (settings.workspaces.isEmpty())
         settings = settingsFor(m_options);
-    createSkeleton(settings.workspaces.first().root);
+    DaemonSetup::createSkeleton(settings.workspaces.first().root);
 
     GtdStore store(settings);
     // Wanted by the first scan; loaded while the index is opened, which
     // mostly waits for the disk.
     Sha256::preload();
-    std::unique_ptr<IndexUpdater> updater = openIndex(store, m_options.cacheDir);
+    std::unique_ptr<IndexUpdater> updater = DaemonSetup::openIndex(store, m_options.cacheDir);
     IndexUpdater *up = updater.get();
     store.onChanged = [up](const QStringList &paths, bool full) {
         if (up)

@@ -145,8 +145,9 @@ TEST_F(DaemonStallUnderWindowManager, HomeClickedBesideAStoppedBridgeShowsItsWor
 
 // halvornd stopped, the user presses Save in the task editor opened from a
 // Home row: the save's first read goes unanswered, nothing is sent, and the
-// sheet says the changes were not saved, keeping the typed title. Once
-// halvornd runs again, Save renames the task with one update.
+// sheet says the changes were not saved, keeping the typed title and giving
+// the keys back to Save. Once halvornd runs again, Save renames the task
+// with one update.
 TEST_F(DaemonStallUnderWindowManager, TheEditorsSaveBesideAStoppedHalvorndSendsNothingAndSavesOnceAfter)
 {
     MainView *view = openOnHome();
@@ -196,6 +197,10 @@ TEST_F(DaemonStallUnderWindowManager, TheEditorsSaveBesideAStoppedHalvorndSendsN
     EXPECT_EQ(sheet->errorText(), L::TaskEditor::saveFailed());
     EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(title->text(), QStringLiteral("Renew the passport"));
+    // The keys are back on Save, where the click put them, not on the
+    // control that took them while Save was disabled.
+    EXPECT_EQ(QApplication::focusWidget(), save)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
     take(sheet, QStringLiteral("task-editor-halvornd-stopped"));
 
     QSignalSpy accepted(sheet.data(), &QDialog::accepted);

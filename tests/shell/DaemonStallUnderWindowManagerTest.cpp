@@ -3,6 +3,7 @@
 #include "XdoTool.h"
 
 #include "base/L.h"
+#include "capture/UniversalCaptureSheet.h"
 #include "clarify/UniversalTaskEditSheet.h"
 #include "data/ClientTimeLimitScope.h"
 #include "home/HomeContentView.h"
@@ -16,8 +17,11 @@
 #include "shell/TarselWindow.h"
 #include "support/BridgeFailures.h"
 #include "support/DaemonStall.h"
+#include "support/ProcessStop.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -65,6 +69,12 @@ bool clickAt(QWidget *widget, QPoint at)
 class DaemonStallUnderWindowManager : public ScreenGallery
 {
 protected:
+    // The gallery's tree and one calendar for the bridge to list.
+    bool writeFixtureTree(TempHome &home) override
+    {
+        return writeTree(home) && QDir().mkpath(home.filePath(QStringLiteral(".local/share/halvorn/calendars/personal")));
+    }
+
     // halvornd logs each request (-v), also those it handles after a stall.
     RealDaemons::Options daemonOptions() const override
     {
@@ -215,6 +225,52 @@ TEST_F(DaemonStallUnderWindowManager, TheEditorsSaveBesideAStoppedHalvorndSendsN
     const QByteArray work = home.readFile(QStringLiteral("Documents/GTD/Areas/Work/work.org"));
     EXPECT_EQ(work.count("Renew the passport"), 1) << work.constData();
     EXPECT_FALSE(work.contains("* NEXT Renew passport")) << work.constData();
+}
+
+// halvorn-bridge stopped (as while it still starts and lists its calendars)
+// when the capture window opens: the form shows once halvornd has answered,
+// takes the typed title at once, and fills the calendar menu when the
+// bridge answers; Return then creates the task once.
+TEST_F(DaemonStallUnderWindowManager, TheCaptureFormShowsBeforeTheBridgeAnswers)
+{
+    ASSERT_NE(openOnHome(), nullptr);
+    // A limit the case never reaches: the form may not wait for the bridge.
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Bridge, std::chrono::minutes(10)};
+    DaemonStall bridge(*daemons.bridge());
+    bridge.stop();
+    delegate->openCaptureWindow();
+    QPointer<TarselWindow> window = delegate->captureWindow();
+    ASSERT_TRUE(window);
+    QPointer<UniversalCaptureSheet> sheet = window->findChild<UniversalCaptureSheet *>();
+    ASSERT_TRUE(sheet);
+    const bool shown = QTest::qWaitFor([&] { return !sheet || !sheet->isLoading(); }, 60000);
+    const bool bridgeStillStopped = ProcessStop::isStopped(pid_t(daemons.bridge()->process().pid()));
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(shown) << "the form waited for the stopped bridge";
+    EXPECT_TRUE(bridgeStillStopped);
+    EXPECT_TRUE(sheet->isLoadingCalendars());
+    auto *calendars = sheet->findChild<QComboBox *>(QStringLiteral("calendarMenu"));
+    ASSERT_NE(calendars, nullptr);
+    EXPECT_EQ(calendars->count(), 1) << "only the Select entry";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window && window->isActiveWindow(); }, 20000));
+    auto *title = sheet->findChild<QLineEdit *>(QStringLiteral("captureTitle"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->hasFocus(); }, 10000));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                         QStringLiteral("Call the tax office")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->text() == QLatin1String("Call the tax office"); }, 10000))
+        << title->text().toStdString();
+    take(window, QStringLiteral("capture-bridge-stopped"));
+
+    bridge.resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet && !sheet->isLoadingCalendars(); }, 60000));
+    EXPECT_EQ(calendars->count(), 2) << "the Select entry and the bridge's calendar";
+    EXPECT_EQ(title->text(), QStringLiteral("Call the tax office"));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    const auto inbox = [&] { return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inbox().contains("Call the tax office"); }, 60000)) << inbox().constData();
+    EXPECT_EQ(inbox().count("Call the tax office"), 1) << inbox().constData();
 }
 
 } // namespace DaemonStallUnderWindowManagerTest

@@ -37,6 +37,7 @@ const Entry kCommonEntries[] = {
     {"common.cancel", "Cancel"},
     {"common.changedElsewhere", "Changed in another program since you opened it: %@. Reload to see those changes, or Save again to write yours over them."},
     {"common.clear", "Clear"},
+    {"common.close", "Close"},
     {"common.continue", "Continue"},
     {"common.create", "Create"},
     {"common.deferUntil", "Defer until"},

@@ -341,6 +341,7 @@ inline QString browse() { return text(QStringLiteral("common.browse")); }
 inline QString calendar() { return text(QStringLiteral("common.calendar")); }
 inline QString cancel() { return text(QStringLiteral("common.cancel")); }
 inline QString clear() { return text(QStringLiteral("common.clear")); }
+inline QString close() { return text(QStringLiteral("common.close")); }
 inline QString continue_() { return text(QStringLiteral("common.continue")); }
 inline QString create() { return text(QStringLiteral("common.create")); }
 inline QString deferUntil() { return text(QStringLiteral("common.deferUntil")); }

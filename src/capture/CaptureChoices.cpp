@@ -14,12 +14,12 @@
 
 CaptureChoices CaptureChoices::loadUniversal()
 {
-    return loadUniversal(std::max(HalvornClient::timeout(), BridgeClient::timeout()));
+    return loadUniversal(HalvornClient::timeout());
 }
 
 CaptureChoices CaptureChoices::loadUniversal(std::chrono::milliseconds within)
 {
-    // The four sources are asked side by side, each on a thread of its own,
+    // The three sources are asked side by side, each on a thread of its own,
     // and the choices are taken at one deadline: a stalled halvornd costs the
     // form one time limit, not one per source, and a load that has not come
     // back by then (it goes on, unheard) gives no choices.
@@ -28,7 +28,7 @@ CaptureChoices CaptureChoices::loadUniversal(std::chrono::milliseconds within)
         std::mutex lock;
         std::condition_variable arrived;
         CaptureChoices choices;
-        int left = 4;
+        int left = 3;
     };
     const auto pending = std::make_shared<Pending>();
     const auto ask = [pending](std::function<void(CaptureChoices &)> load) {
@@ -42,8 +42,6 @@ CaptureChoices CaptureChoices::loadUniversal(std::chrono::milliseconds within)
                 pending->choices.projects = std::move(part.projects);
             if (!part.tags.isEmpty())
                 pending->choices.tags = std::move(part.tags);
-            if (!part.calendars.isEmpty())
-                pending->choices.calendars = std::move(part.calendars);
             --pending->left;
             pending->arrived.notify_all();
         }).detach();
@@ -59,13 +57,15 @@ CaptureChoices CaptureChoices::loadUniversal(std::chrono::milliseconds within)
     ask([](CaptureChoices &c) {
         c.tags = tagsFrom(HalvornClient::query(QStringLiteral("gtd"), QStringLiteral("tags"))).value_or(QStringList());
     });
-    ask([](CaptureChoices &c) {
-        c.calendars = calendarsFrom(BridgeClient::query(QStringLiteral("calendar"), QStringLiteral("calendars")))
-                          .value_or(QList<CalendarInfo>());
-    });
     std::unique_lock guard(pending->lock);
     pending->arrived.wait_for(guard, within, [&] { return pending->left == 0; });
     return pending->choices;
+}
+
+QList<CalendarInfo> CaptureChoices::loadCalendars()
+{
+    return calendarsFrom(BridgeClient::query(QStringLiteral("calendar"), QStringLiteral("calendars")))
+        .value_or(QList<CalendarInfo>());
 }
 
 std::optional<QList<GTDAreaRef>> CaptureChoices::areasFromConfig(const std::optional<QJsonValue> &data)

@@ -22,13 +22,15 @@ struct CaptureChoices
     QList<CalendarInfo> calendars;
     QStringList delegates;
 
-    // The universal capture sheet's four sources: "config"/"get" areas,
-    // "gtd"/"projects", "gtd"/"tags" (sorted) and the bridge's calendars,
-    // asked at once. What has come back `within` is taken (within the
-    // clients' longest time limit when not given); a source that has not
-    // answered by then gives none.
+    // The universal capture sheet's halvornd sources: "config"/"get" areas,
+    // "gtd"/"projects" and "gtd"/"tags" (sorted), asked at once. What has
+    // come back `within` is taken (within halvornd's time limit when not
+    // given); a source that has not answered by then gives none.
     static CaptureChoices loadUniversal();
     static CaptureChoices loadUniversal(std::chrono::milliseconds within);
+    // The bridge's calendars, asked on their own: halvorn-bridge may still
+    // be starting or stalled while halvornd answers. None when it failed.
+    static QList<CalendarInfo> loadCalendars();
 
     // The readers of each reply; none for a reply of another shape.
     // Areas of "config"/"get": rows without a text "id" skipped, the name

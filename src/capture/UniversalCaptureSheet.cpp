@@ -283,8 +283,12 @@ void UniversalCaptureSheet::changeEvent(QEvent *event)
 void UniversalCaptureSheet::loadData()
 {
     const int generation = ++m_loadGeneration;
-    // A thread of its own: the shared pool may be taken by other requests
+    m_loadingCalendars = true;
+    // Threads of their own: the shared pool may be taken by other requests
     // waiting for a stalled halvornd, and the form must not wait behind them.
+    // halvornd's choices show the form; the bridge's calendars fill the
+    // calendar menu when they come, so a bridge still starting (it may take
+    // a while to list its calendars) or stalled never holds the form back.
     std::thread([this, guard = QPointer<UniversalCaptureSheet>(this), generation] {
         const CaptureChoices choices = CaptureChoices::loadUniversal();
         runOnMain(guard, [guard, this, choices, generation] {
@@ -295,6 +299,16 @@ void UniversalCaptureSheet::loadData()
             applyChoices(choices);
         });
     }).detach();
+    std::thread([this, guard = QPointer<UniversalCaptureSheet>(this), generation] {
+        const QList<CalendarInfo> calendars = CaptureChoices::loadCalendars();
+        runOnMain(guard, [guard, this, calendars, generation] {
+            if (!guard)
+                return;
+            if (generation != m_loadGeneration)
+                return;
+            applyCalendars(calendars);
+        });
+    }).detach();
 }
 
 void UniversalCaptureSheet::applyChoices(const CaptureChoices &choices)
@@ -302,7 +316,6 @@ void UniversalCaptureSheet::applyChoices(const CaptureChoices &choices)
     m_areas = choices.areas;
     m_projects = choices.projects;
     m_controls.tags->setAvailableTags(choices.tags);
-    m_calendars = choices.calendars;
     const QString previousArea = m_areaId;
     if (m_options.presetAreaId)
         m_areaId = *m_options.presetAreaId;
@@ -310,13 +323,6 @@ void UniversalCaptureSheet::applyChoices(const CaptureChoices &choices)
         m_projectId = *m_options.presetProjectId;
     else if (!m_loading && m_areaId != previousArea)
         onAreaChanged();
-    const QString chosenCalendar = m_controls.calendarMenu->currentData().toString();
-    m_controls.calendarMenu->clear();
-    m_controls.calendarMenu->addItem(L::Capture::select(), QString());
-    for (const CalendarInfo &calendar : m_calendars)
-        m_controls.calendarMenu->addItem(calendar.title, calendar.id);
-    const int kept = m_controls.calendarMenu->findData(chosenCalendar);
-    m_controls.calendarMenu->setCurrentIndex(kept < 0 ? 0 : kept);
     const bool first = m_loading;
     m_loading = false;
     UniversalCaptureColumns::fillAreaMenu(m_controls.areaMenu, m_areas, m_areaId);
@@ -330,6 +336,21 @@ void UniversalCaptureSheet::applyChoices(const CaptureChoices &choices)
     Q_EMIT loaded();
     if (m_loadingPage->takeCreateAsked() && m_create->isEnabled())
         save();
+}
+
+void UniversalCaptureSheet::applyCalendars(const QList<CalendarInfo> &calendars)
+{
+    m_calendars = calendars;
+    m_loadingCalendars = false;
+    const QString chosenCalendar = m_controls.calendarMenu->currentData().toString();
+    m_controls.calendarMenu->clear();
+    m_controls.calendarMenu->addItem(L::Capture::select(), QString());
+    for (const CalendarInfo &calendar : m_calendars)
+        m_controls.calendarMenu->addItem(calendar.title, calendar.id);
+    const int kept = m_controls.calendarMenu->findData(chosenCalendar);
+    m_controls.calendarMenu->setCurrentIndex(kept < 0 ? 0 : kept);
+    if (!m_loading)
+        refresh();
 }
 
 void UniversalCaptureSheet::onAreaChanged()

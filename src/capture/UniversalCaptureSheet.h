@@ -50,6 +50,9 @@ public:
 
     QSize sizeHint() const override;
     bool isLoading() const { return m_loading; }
+    // The bridge's calendars are still being asked for (the form may show
+    // meanwhile).
+    bool isLoadingCalendars() const { return m_loadingCalendars; }
     bool isSaving() const { return m_saving; }
     // The fields as the save would send them.
     UniversalCaptureInput input() const;
@@ -89,6 +92,7 @@ private:
     // The effort menu's entries, the effort chosen now checked.
     void fillEffortMenu(QMenu *menu);
     void applyChoices(const CaptureChoices &choices);
+    void applyCalendars(const QList<CalendarInfo> &calendars);
     void onAreaChanged();
     void setState(const QString &state);
     void refresh();
@@ -103,6 +107,7 @@ private:
 
     Options m_options;
     bool m_loading = true;
+    bool m_loadingCalendars = false;
     bool m_built = false; // every control is in place
     bool m_saving = false;
     bool m_saved = false; // created what it was filled in for

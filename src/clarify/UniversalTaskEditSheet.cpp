@@ -15,6 +15,7 @@
 #include "kit/ThemeAwareView.h"
 #include "platform/Dispatch.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -383,6 +384,7 @@ void UniversalTaskEditSheet::saveTask()
         return;
     const QList<TaskEditorSave::Step> steps = TaskEditorSave::plan(*m_data.task, m_fields, m_data.calendars);
     m_saving = true;
+    m_focusBeforeSave = isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : nullptr;
     setError(QString());
     m_reload->hide();
     refresh();
@@ -462,7 +464,21 @@ void UniversalTaskEditSheet::showConflict(const QStringList &fields)
     setError(L::format(QStringLiteral("common.changedElsewhere"), {fieldNames(fields)}));
     m_reload->show();
     refresh();
+    giveFocusBack();
     Q_EMIT saveFinished(false);
+}
+
+void UniversalTaskEditSheet::giveFocusBack()
+{
+    // Left where disabling Save put them, the keys would sit on whatever
+    // came next (the Focus toggle at the top), and Return or Space would
+    // change it instead of trying again.
+    QWidget *target = m_focusBeforeSave && m_focusBeforeSave->isEnabled() && m_focusBeforeSave->isVisible()
+                          ? m_focusBeforeSave.data()
+                          : m_save;
+    m_focusBeforeSave = nullptr;
+    if (target->isEnabled() && target->isVisible())
+        target->setFocus(Qt::OtherFocusReason);
 }
 
 void UniversalTaskEditSheet::reload()
@@ -517,6 +533,7 @@ void UniversalTaskEditSheet::finishSave(const TaskEditorSave::Result &result,
         setError(result.unanswered ? L::text(QStringLiteral("taskEditor.saveUnanswered")) : L::TaskEditor::saveFailed());
     }
     refresh();
+    giveFocusBack();
     Q_EMIT saveFinished(false);
 }
 

@@ -8,6 +8,7 @@
 #include "kit/Sheet.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <functional>
 
@@ -94,6 +95,7 @@ private:
     void showConflict(const QStringList &fields);
     static QString fieldNames(const QStringList &fields);
     void finishSave(const TaskEditorSave::Result &result, const QList<TaskEditorSave::Step> &steps);
+    void giveFocusBack();
     void repeatEdited(const RepeatSettings &settings);
 
     // The task's repetition as loaded: the picker's value is compared with
@@ -110,6 +112,10 @@ private:
     bool m_overwriteAllowed = false;
     bool m_creatingProject = false;
     bool m_filling = false;
+    // The control that had the keys when Save was pressed: Save and Cancel
+    // are disabled while saving, which moves the keys on, and a save that
+    // did not go through gives them back here.
+    QPointer<QWidget> m_focusBeforeSave;
     TaskEditorData m_data;
     TaskEditorFields m_fields;
 

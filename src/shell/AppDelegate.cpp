@@ -461,6 +461,8 @@ void AppDelegate::showDaemonStopped(DaemonManager::Daemon daemon, const QString 
     const QString title = refused ? L::Daemon::wouldNotStartTitle(name) : L::Daemon::gaveUpTitle(name);
     auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Close);
     box->setObjectName(QStringLiteral("daemonStoppedNotice"));
+    // The standard button's own text is Qt's English one.
+    box->button(QMessageBox::Close)->setText(L::Common::close());
     box->setAttribute(Qt::WA_DeleteOnClose);
     // The log's path is a link that opens it; the notice stays up.
     const QString link = QStringLiteral("<a href=\"%1\">%2</a>")

@@ -18,6 +18,8 @@ QMessageBox *EditorFailureNotice::show(const QString &terminal, std::function<vo
     auto *box = new QMessageBox(QMessageBox::Warning, L::Error::editorFailedTitle(), L::Error::editorFailedTitle(),
                                 QMessageBox::Close);
     box->setObjectName(QStringLiteral("editorFailedNotice"));
+    // The standard button's own text is Qt's English one.
+    box->button(QMessageBox::Close)->setText(L::Common::close());
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setInformativeText(L::Error::editorFailedMessage(terminal));
     QPushButton *settings = box->addButton(L::Error::editorFailedSettings(), QMessageBox::AcceptRole);

@@ -125,7 +125,7 @@ TEST_P(CaptureScreenshots, UniversalCaptureSheet)
     view.resize(760, 520);
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-    ASSERT_TRUE(waitUntil([&] { return !sheet->isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return !sheet->isLoading() && !sheet->isLoadingCalendars(); }));
     sheet->findChild<QLineEdit *>("captureTitle")->setText("Water the plants");
     sheet->findChild<QAbstractButton *>("stateChip:NEXT")->click();
     sheet->findChild<QCheckBox *>("deferCheck")->click();

@@ -58,7 +58,7 @@ protected:
         auto sheet = std::make_unique<UniversalCaptureSheet>(std::move(options));
         QSignalSpy loaded(sheet.get(), &UniversalCaptureSheet::loaded);
         sheet->show();
-        EXPECT_TRUE(waitUntil([&] { return !sheet->isLoading(); }));
+        EXPECT_TRUE(waitUntil([&] { return !sheet->isLoading() && !sheet->isLoadingCalendars(); }));
         return sheet;
     }
 

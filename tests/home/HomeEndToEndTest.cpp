@@ -20,6 +20,7 @@
 #include "platform/Defaults.h"
 #include "platform/Dispatch.h"
 #include "platform/RequestPools.h"
+#include "support/BridgeFailures.h"
 #include "support/ProcessStop.h"
 #include "support/QueuedCalls.h"
 #include "support/TextInkRecorder.h"
@@ -455,32 +456,6 @@ TEST_F(HomeEndToEnd, AStalledHalvorndShowsOnTheBadgesWithinAboutOneClientLimit)
     EXPECT_TRUE(QTest::qWaitFor([&] { return paintedBadges(sidebar) == known; }, kLoadTimeoutMs))
         << paintedBadges(sidebar).join(' ').toStdString();
 }
-
-namespace {
-
-// Counts the lines the data layer writes for bridge requests that failed.
-class BridgeFailures
-{
-public:
-    BridgeFailures() { s_previous = qInstallMessageHandler(&BridgeFailures::handle); s_count = 0; }
-    ~BridgeFailures() { qInstallMessageHandler(s_previous); }
-    BridgeFailures(const BridgeFailures &) = delete;
-    BridgeFailures &operator=(const BridgeFailures &) = delete;
-    int count() const { return s_count.load(); }
-
-private:
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        if (message.startsWith(QLatin1String("[BridgeClient] ")))
-            ++s_count;
-        if (s_previous)
-            s_previous(type, context, message);
-    }
-    static inline std::atomic<int> s_count{0};
-    static inline QtMessageHandler s_previous = nullptr;
-};
-
-} // namespace
 
 // halvorn-bridge stopped (SIGSTOP, as a debugger or a stalled calendar mount
 // leaves it): a Home load waits for it one time limit, not one per request.

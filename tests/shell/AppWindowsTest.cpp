@@ -450,6 +450,35 @@ TEST_F(AppWindows, AnEditorThatCannotStartIsNamedAndLeadsToTheSettings)
     notice->close();
 }
 
+// In Danish the notice's buttons are Danish, Close too (Qt gives its
+// standard buttons their English text).
+TEST_F(AppWindows, TheEditorNoticesButtonsSpeakTheInterfaceLanguage)
+{
+    QString error;
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"), &error);
+    ASSERT_TRUE(danish.has_value()) << error.toStdString();
+    struct EnglishAgain
+    {
+        ~EnglishAgain() { LanguageManager::setActiveTable(StringTable()); }
+    } englishAgain;
+    LanguageManager::setActiveTable(*danish);
+    NotificationCenter::instance().post(N::editorOpenFailed, nullptr,
+                                        {{QStringLiteral("terminal"), QStringLiteral("Ghostty")}});
+    QPointer<QMessageBox> notice;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("editorFailedNotice") && w->isVisible())
+                notice = qobject_cast<QMessageBox *>(w);
+        return notice != nullptr;
+    }, 5000));
+    QStringList texts;
+    for (QAbstractButton *button : notice->buttons())
+        texts.append(button->text().remove(QLatin1Char('&')));
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Luk"), QStringLiteral("Åbn generelle indstillinger")}));
+    notice->close();
+}
+
 TEST_F(AppWindows, ThemeChangeRecoloursOpenWindowsButNotTheProjectsWindow)
 {
     delegate.openSettings();

@@ -1,6 +1,7 @@
 #include "GalleryFixture.h"
 #include "ScreenSettle.h"
 #include "WindowManagerDisplay.h"
+#include "XdoTool.h"
 
 #include "areas/AreaDashboard.h"
 #include "areas/AreaProjectList.h"
@@ -18,7 +19,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -38,16 +38,6 @@ protected:
         ASSERT_TRUE(onTheWindowManagersDisplay) << "needs the window-manager display of the test run";
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ScreenGallery::SetUp();
-    }
-
-    // Keys typed by the X server into the window with the keyboard; the
-    // event loop runs meanwhile, so the window manager can hand over the
-    // focus and the keys arrive.
-    static bool xdotool(const QStringList &arguments)
-    {
-        QProcess tool;
-        tool.start(QStringLiteral("xdotool"), arguments);
-        return QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 15000) && tool.exitCode() == 0;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 #include "WindowManagerDisplay.h"
+#include "XdoTool.h"
 
 #include "areas/AreaListModel.h"
 #include "areas/AreasView.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QListView>
 #include <QPointer>
-#include <QProcess>
 #include <QScreen>
 #include <QTest>
 
@@ -52,19 +52,6 @@ const QByteArray kConfig = R"(areas:
         dir: "Areas/Home"
         sort_order: 20
 )";
-
-// A tool of the display (xdotool); false when it failed. The event loop
-// runs meanwhile.
-bool xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForStarted(15000))
-        return false;
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000))
-        return false;
-    return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 void picture(QWidget *window, const QString &name)
 {

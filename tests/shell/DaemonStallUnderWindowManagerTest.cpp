@@ -1,0 +1,276 @@
+#include "GalleryFixture.h"
+#include "WindowManagerDisplay.h"
+#include "XdoTool.h"
+
+#include "base/L.h"
+#include "capture/UniversalCaptureSheet.h"
+#include "clarify/UniversalTaskEditSheet.h"
+#include "data/ClientTimeLimitScope.h"
+#include "home/HomeContentView.h"
+#include "home/HomeRow.h"
+#include "home/HomeRowsModel.h"
+#include "home/HomeViewModel.h"
+#include "home/MainView.h"
+#include "home/NavigationItem.h"
+#include "home/NavigationSidebar.h"
+#include "shell/AppDelegate.h"
+#include "shell/TarselWindow.h"
+#include "support/BridgeFailures.h"
+#include "support/DaemonStall.h"
+#include "support/ProcessStop.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// A daemon that stops answering (SIGSTOP, as a debugger or a stalled mount
+// leaves it) while Tarsel is used as a user uses it: the main window on the
+// display that openbox runs, real clicks and keys of the X server, over the
+// gallery's tree served by the real daemons. The client's time limit is
+// short while the daemon is stopped, so that a case takes seconds; what is
+// checked is what was asked and shown, never how long it took.
+
+using namespace GalleryFixture;
+using namespace std::chrono_literals;
+
+namespace DaemonStallUnderWindowManagerTest {
+
+namespace {
+
+// The rows of `kind` on the Home page, by their titles.
+QStringList rowTexts(HomeContentView *page, HomeRow::Kind kind)
+{
+    QStringList texts;
+    for (const HomeRow &row : page->rowsModel()->rows())
+        if (row.kind == kind)
+            texts.append(row.task ? row.task->title : row.project ? row.project->title : row.text);
+    return texts;
+}
+
+// A left click of the X server at `widget`'s point `at`.
+bool clickAt(QWidget *widget, QPoint at)
+{
+    const QPoint global = widget->mapToGlobal(at);
+    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
+                    QStringLiteral("click"), QStringLiteral("1")});
+}
+
+} // namespace
+
+class DaemonStallUnderWindowManager : public ScreenGallery
+{
+protected:
+    // The gallery's tree and one calendar for the bridge to list.
+    bool writeFixtureTree(TempHome &home) override
+    {
+        return writeTree(home) && QDir().mkpath(home.filePath(QStringLiteral(".local/share/halvorn/calendars/personal")));
+    }
+
+    // halvornd logs each request (-v), also those it handles after a stall.
+    RealDaemons::Options daemonOptions() const override
+    {
+        RealDaemons::Options options;
+        options.halvorndArgs << QStringLiteral("-v");
+        return options;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(onTheWindowManagersDisplay) << "needs the window-manager display of the test run";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ScreenGallery::SetUp();
+    }
+
+    // The main window at its default size, active, on Home with its first
+    // load shown.
+    MainView *openOnHome()
+    {
+        MainView *view = openMainAtDefaultSize();
+        if (!view)
+            return nullptr;
+        TarselWindow *window = delegate->mainWindow();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window, 20000))
+            return nullptr;
+        view->select(NavigationItem::Home);
+        if (!QTest::qWaitFor([view] {
+                auto *home = qobject_cast<HomeContentView *>(view->currentPage());
+                return home && home->viewModel()->loadsPublished() >= 1 && !home->viewModel()->isLoading();
+            }, 60000))
+            return nullptr;
+        return view;
+    }
+};
+
+// halvorn-bridge stopped, the user on another page clicks Home: Home asks
+// the bridge for the events once, gets no answer within the bridge's limit,
+// asks it nothing more (not the calendars) and shows today's work with the
+// line saying the events are not known, never "Loading tasks…" for a
+// second limit.
+TEST_F(DaemonStallUnderWindowManager, HomeClickedBesideAStoppedBridgeShowsItsWorkAfterOneBridgeLimit)
+{
+    MainView *view = openOnHome();
+    ASSERT_NE(view, nullptr);
+    view->select(NavigationItem::Projects);
+    letLoad(view->currentPage());
+
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Bridge};
+    DaemonStall bridge(*daemons.bridge());
+    bridge.stop();
+    limit.set(3000ms);
+    BridgeFailures failures;
+    NavigationSidebar *sidebar = view->sidebar();
+    const QModelIndex homeRow = sidebar->model()->indexOf(NavigationItem::Home);
+    ASSERT_TRUE(homeRow.isValid());
+    ASSERT_TRUE(clickAt(sidebar->list()->viewport(), sidebar->list()->visualRect(homeRow).center()));
+
+    ASSERT_TRUE(QTest::qWaitFor([view] { return qobject_cast<HomeContentView *>(view->currentPage()); }, 20000));
+    QPointer<HomeContentView> page = qobject_cast<HomeContentView *>(view->currentPage());
+    const QString eventsNotKnown = L::text(QStringLiteral("home.eventsNotKnown"));
+    const auto shown = [&] {
+        return page && page->viewModel()->snapshot().calendarFailed && !page->viewModel()->isLoading()
+               && rowTexts(page, HomeRow::Kind::Empty).contains(eventsNotKnown);
+    };
+    const bool whole = QTest::qWaitFor(shown, 120000);
+    const int failed = failures.count();
+    limit.restore();
+    bridge.resume();
+    ASSERT_TRUE(whole) << (page ? rowTexts(page, HomeRow::Kind::Empty).join(QStringLiteral(" | ")).toStdString()
+                                : std::string("Home is gone"));
+    EXPECT_EQ(failed, 1) << "the bridge was asked again after it had not answered";
+    EXPECT_EQ(rowTexts(page, HomeRow::Kind::Task).mid(0, 2),
+              (QStringList{QStringLiteral("Write the landing copy"), QStringLiteral("Renew passport")}));
+    EXPECT_EQ(view->selectedItem(), std::optional<NavigationItem>(NavigationItem::Home));
+    take(delegate->mainWindow(), QStringLiteral("home-bridge-stopped"));
+}
+
+// halvornd stopped, the user presses Save in the task editor opened from a
+// Home row: the save's first read goes unanswered, nothing is sent, and the
+// sheet says the changes were not saved, keeping the typed title and giving
+// the keys back to Save. Once halvornd runs again, Save renames the task
+// with one update.
+TEST_F(DaemonStallUnderWindowManager, TheEditorsSaveBesideAStoppedHalvorndSendsNothingAndSavesOnceAfter)
+{
+    MainView *view = openOnHome();
+    ASSERT_NE(view, nullptr);
+    auto *page = qobject_cast<HomeContentView *>(view->currentPage());
+    ASSERT_NE(page, nullptr);
+    const QList<HomeRow> &rows = page->rowsModel()->rows();
+    int passport = -1;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows.at(i).kind == HomeRow::Kind::Task && rows.at(i).task->title == QLatin1String("Renew passport"))
+            passport = i;
+    ASSERT_GE(passport, 0) << rowTexts(page, HomeRow::Kind::Task).join(QStringLiteral(" | ")).toStdString();
+    QListView *list = page->listView();
+    list->scrollTo(page->rowsModel()->index(passport));
+    ASSERT_TRUE(clickAt(list->viewport(), list->visualRect(page->rowsModel()->index(passport)).center()));
+    QPointer<UniversalTaskEditSheet> sheet;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        sheet = delegate->mainWindow()->findChild<UniversalTaskEditSheet *>();
+        return sheet && sheet->isVisible() && !sheet->isLoading() && sheet->isActiveWindow();
+    }, 60000));
+    ASSERT_TRUE(sheet->task().has_value());
+    auto *title = sheet->findChild<QLineEdit *>(QStringLiteral("editorTitle"));
+    ASSERT_TRUE(clickAt(title, title->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->hasFocus(); }, 10000));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+a")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                         QStringLiteral("Renew the passport")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->text() == QLatin1String("Renew the passport"); }, 10000))
+        << title->text().toStdString();
+    auto *save = sheet->findChild<QPushButton *>(QStringLiteral("editorSave"));
+    ASSERT_NE(save, nullptr);
+
+    {
+        const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
+        DaemonStall stall(*halvornd());
+        stall.stop();
+        limit.set(3000ms);
+        QSignalSpy finished(sheet.data(), &UniversalTaskEditSheet::saveFinished);
+        ASSERT_TRUE(clickAt(save, save->rect().center()));
+        const bool ended = QTest::qWaitFor([&] { return !finished.isEmpty(); }, 120000);
+        limit.restore();
+        stall.resume();
+        ASSERT_TRUE(ended);
+        EXPECT_FALSE(finished.first().first().toBool());
+    }
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->errorText(), L::TaskEditor::saveFailed());
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(title->text(), QStringLiteral("Renew the passport"));
+    // The keys are back on Save, where the click put them, not on the
+    // control that took them while Save was disabled.
+    EXPECT_EQ(QApplication::focusWidget(), save)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+    take(sheet, QStringLiteral("task-editor-halvornd-stopped"));
+
+    QSignalSpy accepted(sheet.data(), &QDialog::accepted);
+    ASSERT_TRUE(clickAt(save, save->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, 60000))
+        << (sheet ? sheet->errorText().toStdString() : std::string("the sheet is gone"));
+    // Every request queued while halvornd was stopped is handled before
+    // this one, which it accepts after them.
+    EXPECT_FALSE(halvornd()->query(QJsonObject{{"module", "gtd"}, {"cmd", "metrics"}}).isEmpty());
+    const QByteArray log = halvornd()->log();
+    EXPECT_EQ(log.count("req gtd/update"), 1) << log.constData();
+    const QByteArray work = home.readFile(QStringLiteral("Documents/GTD/Areas/Work/work.org"));
+    EXPECT_EQ(work.count("Renew the passport"), 1) << work.constData();
+    EXPECT_FALSE(work.contains("* NEXT Renew passport")) << work.constData();
+}
+
+// halvorn-bridge stopped (as while it still starts and lists its calendars)
+// when the capture window opens: the form shows once halvornd has answered,
+// takes the typed title at once, and fills the calendar menu when the
+// bridge answers; Return then creates the task once.
+TEST_F(DaemonStallUnderWindowManager, TheCaptureFormShowsBeforeTheBridgeAnswers)
+{
+    ASSERT_NE(openOnHome(), nullptr);
+    // A limit the case never reaches: the form may not wait for the bridge.
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Bridge, std::chrono::minutes(10)};
+    DaemonStall bridge(*daemons.bridge());
+    bridge.stop();
+    delegate->openCaptureWindow();
+    QPointer<TarselWindow> window = delegate->captureWindow();
+    ASSERT_TRUE(window);
+    QPointer<UniversalCaptureSheet> sheet = window->findChild<UniversalCaptureSheet *>();
+    ASSERT_TRUE(sheet);
+    const bool shown = QTest::qWaitFor([&] { return !sheet || !sheet->isLoading(); }, 60000);
+    const bool bridgeStillStopped = ProcessStop::isStopped(pid_t(daemons.bridge()->process().pid()));
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(shown) << "the form waited for the stopped bridge";
+    EXPECT_TRUE(bridgeStillStopped);
+    EXPECT_TRUE(sheet->isLoadingCalendars());
+    auto *calendars = sheet->findChild<QComboBox *>(QStringLiteral("calendarMenu"));
+    ASSERT_NE(calendars, nullptr);
+    EXPECT_EQ(calendars->count(), 1) << "only the Select entry";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window && window->isActiveWindow(); }, 20000));
+    auto *title = sheet->findChild<QLineEdit *>(QStringLiteral("captureTitle"));
+    ASSERT_NE(title, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->hasFocus(); }, 10000));
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                         QStringLiteral("Call the tax office")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return title->text() == QLatin1String("Call the tax office"); }, 10000))
+        << title->text().toStdString();
+    take(window, QStringLiteral("capture-bridge-stopped"));
+
+    bridge.resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet && !sheet->isLoadingCalendars(); }, 60000));
+    EXPECT_EQ(calendars->count(), 2) << "the Select entry and the bridge's calendar";
+    EXPECT_EQ(title->text(), QStringLiteral("Call the tax office"));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    const auto inbox = [&] { return home.readFile(QStringLiteral("Documents/GTD/Inbox.org")); };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inbox().contains("Call the tax office"); }, 60000)) << inbox().constData();
+    EXPECT_EQ(inbox().count("Call the tax office"), 1) << inbox().constData();
+}
+
+} // namespace DaemonStallUnderWindowManagerTest

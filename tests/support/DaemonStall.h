@@ -31,6 +31,8 @@ public:
         ASSERT_TRUE(ProcessStop::stop(m_pid));
         m_stopped = true;
     }
+    // Lets the daemon run again and ends any watch (stopOnWriteIn,
+    // holdInChange): one stall per arming.
     void resume();
 
     // Stops the daemon the moment anything is written in `folder` (a file

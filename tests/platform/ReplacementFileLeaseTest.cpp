@@ -35,6 +35,14 @@ struct ForkedChild
     }
 };
 
+// The replaced file's late-write watch done with on every exit of the case:
+// it holds a descriptor and frees it when due, which would change what a
+// later case in the process can count on.
+struct LateWritesSettled
+{
+    ~LateWritesSettled() { SafeFileWriter::settleLateWrites(); }
+};
+
 } // namespace
 
 // A fresh process (the case runs in one of its own) whose first lease is a
@@ -72,6 +80,7 @@ TEST(ReplacementFileLease, AChildForkedDuringAReplaceDoesNotKeepTheLease)
     TempHome home;
     ASSERT_TRUE(home.writeFile(QStringLiteral("notes.org"), "* old\n"));
     const QString path = home.filePath(QStringLiteral("notes.org"));
+    const LateWritesSettled settled;
     ForkedChild child;
     SafeFileWriter::setStepHookForTests([&child](SafeFileWriter::Step step, const QByteArray &) {
         if (step != SafeFileWriter::Step::BeforeExchange || child.pid >= 0)

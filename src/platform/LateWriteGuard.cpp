@@ -3,6 +3,7 @@
 #include "platform/LateWriteRecord.h"
 #include "platform/RegularFile.h"
 #include "platform/SafeFileWriter.h"
+#include "platform/SaveLease.h"
 #include "platform/SystemLog.h"
 
 #include <QDateTime>
@@ -66,6 +67,7 @@ struct WatchedFile
 // taken on it then (taking one and letting it go at once costs nothing).
 bool lateWriteBeingWritten(int fd)
 {
+    SaveLease::ignoreBreakSignal();
     if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
         ::fcntl(fd, F_SETLEASE, F_UNLCK);
         return false;

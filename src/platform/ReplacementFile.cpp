@@ -1,6 +1,7 @@
 #include "platform/ReplacementFile.h"
 
 #include "platform/FileAttributes.h"
+#include "platform/SaveLease.h"
 
 #include <QFile>
 #include <QList>
@@ -85,6 +86,13 @@ bool ReplacementFile::opened() const
 
 void ReplacementFile::release()
 {
+    // The lease is let go here rather than with the descriptor: a child
+    // forked meanwhile (a program being started on another thread) holds a
+    // copy of the descriptor until it execs, and the lease would stay with
+    // that copy, on the file now under its final name, holding back whoever
+    // opens it.
+    if (m_leased)
+        ::fcntl(m_fd, F_SETLEASE, F_UNLCK);
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -94,6 +102,7 @@ void ReplacementFile::release()
 bool ReplacementFile::make(const QByteArray &target, const QByteArray &bytes, const FileAttributes *attributes,
                            const std::function<void()> &written, QString *error, mode_t newMode)
 {
+    SaveLease::ignoreBreakSignal();
     const QByteArray dir = directoryOf(target);
     m_fd = ::open(dir.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, attributes ? 0600 : newMode);
     if (m_fd >= 0)

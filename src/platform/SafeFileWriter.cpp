@@ -133,6 +133,7 @@ bool safeWriterBeingWritten(const QByteArray &path)
     if (fd < 0)
         return false;
     bool busy = false;
+    SaveLease::ignoreBreakSignal();
     if (::fcntl(fd, F_SETLEASE, F_RDLCK) == 0)
         ::fcntl(fd, F_SETLEASE, F_UNLCK);
     else

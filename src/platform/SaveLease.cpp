@@ -6,11 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-
-// The kernel signals a lease break with SIGIO, whose default ends the
-// process. Our programs use no SIGIO; the break is read with F_GETLEASE.
-void ignoreLeaseBreakSignal()
+void SaveLease::ignoreBreakSignal()
 {
     static const bool once = [] {
         struct sigaction current {};
@@ -22,11 +18,9 @@ void ignoreLeaseBreakSignal()
     (void)once;
 }
 
-} // namespace
-
 SaveLease::SaveLease(const QByteArray &path)
 {
-    ignoreLeaseBreakSignal();
+    ignoreBreakSignal();
     m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (m_fd < 0)
         return;

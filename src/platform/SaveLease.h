@@ -16,6 +16,10 @@ class SaveLease
 {
 public:
     explicit SaveLease(const QByteArray &path);
+    // The kernel signals a lease break with SIGIO, whose default ends the
+    // process. Our programs use no SIGIO and read a break with F_GETLEASE:
+    // whatever takes a lease, for however short a time, calls this first.
+    static void ignoreBreakSignal();
     ~SaveLease();
     SaveLease(const SaveLease &) = delete;
     SaveLease &operator=(const SaveLease &) = delete;

@@ -116,8 +116,9 @@ delegates:
         area_id: "work"
 )";
 
-// Enough files that renaming the area in them takes a while: halvornd is
-// stopped after the first one, in the middle of the rename.
+// Enough files that renaming the area in them takes a while: where halvornd
+// can only be stopped once it writes the first one (stopOnWriteIn), the
+// rename is still under way then.
 constexpr int kAreaFiles = 40;
 
 QString areaFile(int i)
@@ -182,7 +183,8 @@ TEST(AreaSheetStall, ARenameRetriedAfterAStallEndsWithOneRenamedArea)
         sheet->show();
         sheet->nameField()->setText(QStringLiteral("Office"));
 
-        ASSERT_TRUE(stall->stopOnWriteIn(home.filePath(QStringLiteral("Documents/GTD/Areas/Work"))));
+        ASSERT_TRUE(stall->holdInChangeOrStopOnWrite(home.filePath(QStringLiteral("Documents/GTD/Areas/Work")),
+                                                     QStringLiteral("gtd"), QStringLiteral("rename_area")));
         sheet->save();
         if (c.resumeWhenClientGivesUp) {
             ASSERT_TRUE(QTest::qWaitFor([&] { return stall->stoppedOnWrite() && clientGaveUp(); }, 60000));

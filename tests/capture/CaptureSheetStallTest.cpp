@@ -28,8 +28,8 @@ namespace {
 
 const char *const kInbox = "Documents/GTD/Inbox.org";
 
-// The capture sheet against a real halvornd that the test stops (SIGSTOP)
-// and resumes (SIGCONT), with a short client time limit.
+// The capture sheet against a real halvornd that the test holds inside a
+// change and lets go, with a short client time limit.
 class CaptureSheetStall : public ::testing::Test
 {
 protected:
@@ -95,7 +95,8 @@ int CaptureSheetStall::createEachOnceAfterAStall(int sheetCount, std::chrono::mi
         titles << QStringLiteral("Stalled capture %1.").arg(i);
         sheets.push_back(openSheet(titles.last()));
     }
-    EXPECT_TRUE(stall->stopOnWriteIn(home.filePath("Documents/GTD")));
+    EXPECT_TRUE(
+        stall->holdInChangeOrStopOnWrite(home.filePath("Documents/GTD"), QStringLiteral("gtd"), QStringLiteral("create")));
     QElapsedTimer stalled;
     stalled.start();
     for (OpenSheet &open : sheets)

@@ -63,10 +63,10 @@ QByteArray workTasks()
     return text;
 }
 
-// The task editor against a real halvornd that the test stops (SIGSTOP)
-// and resumes (SIGCONT), with a short client time limit while it is stopped
-// (the loads before and the retries after keep the usual one, which a busy
-// machine needs).
+// The task editor against a real halvornd that the test stops (SIGSTOP) or
+// holds inside a change, and lets go, with a short client time limit while
+// it hangs (the loads before and the retries after keep the usual one,
+// which a busy machine needs).
 class TaskEditorStall : public ::testing::Test
 {
 protected:
@@ -125,10 +125,8 @@ TEST_F(TaskEditorStall, ACompletionRetriedAfterAStallIsMadeOnce)
     // The save's first read is answered; halvornd hangs in the completion,
     // after it began it. The read's limit leaves room for a busy machine.
     limit.set(5000ms);
-    const QString folder = home.filePath("Documents/GTD/Areas/Home");
-    if (!stall->holdInChange(folder, QStringLiteral("gtd"), QStringLiteral("complete"))) {
-        ASSERT_TRUE(stall->stopOnWriteIn(folder));
-    }
+    ASSERT_TRUE(stall->holdInChangeOrStopOnWrite(home.filePath("Documents/GTD/Areas/Home"), QStringLiteral("gtd"),
+                                                 QStringLiteral("complete")));
     EXPECT_EQ(save(sheet), std::optional<bool>(false));
     EXPECT_TRUE(stall->stoppedOnWrite());
     EXPECT_EQ(sheet.errorText(), L::text(QStringLiteral("taskEditor.saveUnanswered")));
@@ -207,7 +205,8 @@ TEST_F(TaskEditorStall, ASaveRetriedAfterALateStepAppliesEachStepOnce)
     // The completion is answered before the move stalls: its limit leaves
     // room for a busy machine.
     limit.set(5000ms);
-    ASSERT_TRUE(stall->stopOnWriteIn(home.filePath("Documents/GTD/Areas/Work")));
+    ASSERT_TRUE(stall->holdInChangeOrStopOnWrite(home.filePath("Documents/GTD/Areas/Work"), QStringLiteral("gtd"),
+                                                 QStringLiteral("refile_to_area")));
     EXPECT_EQ(save(sheet), std::optional<bool>(false));
     EXPECT_TRUE(stall->stoppedOnWrite());
     EXPECT_EQ(sheet.errorText(), L::text(QStringLiteral("taskEditor.saveUnanswered")));

@@ -3,7 +3,9 @@
 // The server must take the waiting connection with its reserve descriptor
 // and close it, so that the client hears at once that it was refused; it
 // must not turn in a loop on a listening socket that stays readable; and once
-// descriptors are free again it answers as before. The connection cap keeps
+// descriptors are free again it answers as before. When a connection that
+// has sent nothing holds a place, that one is closed for the waiting client
+// instead. The connection cap keeps
 // a server below its limit in every other test: here the test itself takes
 // every descriptor the process may still open.
 #include "platform/UnixSocketAddress.h"
@@ -16,12 +18,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <iostream>
 #include <mutex>
 #include <poll.h>
+#include <string>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -55,6 +59,26 @@ long openDescriptors()
         open += entry->d_name[0] != '.';
     ::closedir(dir);
     return open - 1; // the listing's own
+}
+
+// The sockets this process holds: the server's side of a connection shows
+// here once the server has accepted it. -1 when they cannot be counted.
+long openSockets()
+{
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    long sockets = 0;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        char target[64] = {};
+        const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+        if (::readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strncmp(target, "socket:", 7) == 0)
+            ++sockets;
+    }
+    ::closedir(dir);
+    return sockets;
 }
 
 // Every descriptor the process may still open, taken as copies of one
@@ -148,6 +172,29 @@ struct WaitingClient
         char byte;
         const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT);
         return got == 0 || (got < 0 && errno == ECONNRESET);
+    }
+    // Sends `request` and reads the reply to its end (the server closes its
+    // side after it), each wait at most `bound`; what arrived, empty when
+    // nothing did.
+    std::string exchange(const std::string &request, std::chrono::milliseconds bound) const
+    {
+        if (::send(fd, request.data(), request.size(), MSG_NOSIGNAL) != ssize_t(request.size()))
+            return {};
+        std::string reply;
+        for (;;) {
+            pollfd p{fd, POLLIN, 0};
+            int n;
+            do {
+                n = ::poll(&p, 1, int(bound.count()));
+            } while (n < 0 && errno == EINTR);
+            if (n <= 0)
+                return reply;
+            char buffer[256];
+            const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (got <= 0)
+                return reply;
+            reply.append(buffer, size_t(got));
+        }
     }
 
     int fd;
@@ -245,5 +292,71 @@ TEST(DescriptorExhaustion, WaitingClientsAreRefusedWithoutSpinningAndServedOnceD
         EXPECT_EQ(r.reply, "got:after\n");
     }
     EXPECT_TRUE(server.isRunning());
+    server.stop();
+}
+
+// Every descriptor taken while a client that has sent nothing holds a
+// connection: a new client must not wait behind it. The server closes the
+// idle connection to make room and serves the new one; refusing the newcomer
+// (or leaving it in the backlog) while a silent peer keeps its place would
+// let any idle client lock everybody else out.
+TEST(DescriptorExhaustion, AClientArrivingWithNoDescriptorLeftTakesThePlaceOfAnIdleConnection)
+{
+    TempHome home;
+    const QString socketPath = home.filePath(QStringLiteral(".cache/halvorn/test.sock"));
+    UnixSocketServer::Options options;
+    options.workerThreads = 2;
+    // The idle connection must not end by its own time limit while the case
+    // runs on a slow machine: only the drop may close it.
+    options.readTimeout = std::chrono::minutes(10);
+    options.requestTimeout = std::chrono::minutes(10);
+    options.warn = [](const QString &) {};
+    UnixSocketServer server(socketPath, [](const QByteArray &request) { return QByteArray("got:") + request; }, options);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+
+    sockaddr_un addr{};
+    ASSERT_TRUE(UnixSocketAddress::fill(socketPath, addr, nullptr));
+    WaitingClient idle;
+    WaitingClient newcomer;
+    ASSERT_GE(idle.fd, 0);
+    ASSERT_GE(newcomer.fd, 0);
+
+    // As in the case above: the server follows the lowered limit (a request
+    // lets it count what the process holds) before the last descriptors go.
+    DescriptorHog hog;
+    ASSERT_TRUE(hog.lower());
+    ASSERT_TRUE(UnixSocketClient::exchange(socketPath, "before\n", 10s).ok);
+
+    // The idle client connects and sends nothing; the server's side of it
+    // shows among the process's sockets once it was accepted (and the count
+    // the server makes before accepting is done).
+    const long socketsBefore = openSockets();
+    ASSERT_GE(socketsBefore, 0);
+    ASSERT_TRUE(idle.connectTo(addr));
+    QElapsedTimer waited;
+    waited.start();
+    while (openSockets() < socketsBefore + 1) {
+        ASSERT_LT(waited.elapsed(), 30000) << "the idle connection was never accepted";
+        std::this_thread::sleep_for(5ms);
+    }
+
+    // From here until release() nothing may open a descriptor.
+    const bool exhausted = hog.takeAll();
+    const size_t taken = hog.taken();
+    const bool connected = newcomer.connectTo(addr);
+    const std::string reply = connected ? newcomer.exchange("hello\n", kRefusalBound) : std::string();
+    const bool idleClosed = connected && idle.refusedWithin(kRefusalBound);
+    hog.release();
+
+    ASSERT_TRUE(exhausted) << "took " << taken << " descriptors without running out";
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(reply, "got:hello\n") << "the client arriving beside an idle connection was not served";
+    EXPECT_TRUE(idleClosed) << "the idle connection was left open";
+
+    // Descriptors free again: served as before.
+    const UnixSocketResult r = UnixSocketClient::exchange(socketPath, "after\n", 10s);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.reply, "got:after\n");
     server.stop();
 }

@@ -63,7 +63,8 @@ TEST(ReferenceDropStall, ADropRetriedAfterAStallIsMadeOnce)
     // A short client limit only while halvornd is stopped: the loads before
     // and the retry after keep the usual one, which a busy machine needs.
     limit.set(1500ms);
-    ASSERT_TRUE(stall.stopOnWriteIn(home.filePath("Documents/GTD")));
+    ASSERT_TRUE(stall.holdInChangeOrStopOnWrite(home.filePath("Documents/GTD"), QStringLiteral("gtd"),
+                                                QStringLiteral("create_reference")));
     EXPECT_EQ(drop(), L::ContextMenu::writeUnansweredMessage());
     limit.restore();
     EXPECT_TRUE(stall.stoppedOnWrite());

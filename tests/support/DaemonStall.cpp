@@ -24,7 +24,14 @@ DaemonStall::~DaemonStall()
 
 void DaemonStall::resume()
 {
-    releaseHeld();
+    // The watch ends with the stall. A fanotify watch left in place would
+    // keep answering every open in the folder, each through a descriptor it
+    // opens itself: one opened on a file the daemon holds a write lease on
+    // (a replace under way, while the test reads that file) breaks the lease
+    // and waits for the daemon to let go, while the daemon waits for the
+    // watch to allow its next open there: both until the kernel gives up on
+    // the lease (45 s).
+    endWatch();
     if (m_stopped.exchange(false))
         ::kill(m_pid, SIGCONT);
 }

@@ -31,6 +31,8 @@ public:
         ASSERT_TRUE(ProcessStop::stop(m_pid));
         m_stopped = true;
     }
+    // Lets the daemon run again and ends any watch (stopOnWriteIn,
+    // holdInChange): one stall per arming.
     void resume();
 
     // Stops the daemon the moment anything is written in `folder` (a file
@@ -51,6 +53,12 @@ public:
     // events need the CAP_SYS_ADMIN capability); stopOnWriteIn() is the
     // fallback there.
     bool holdInChange(const QString &folder, const QString &module, const QString &cmd);
+    // holdInChange, or where that cannot be done stopOnWriteIn(folder);
+    // false when neither can.
+    bool holdInChangeOrStopOnWrite(const QString &folder, const QString &module, const QString &cmd)
+    {
+        return holdInChange(folder, module, cmd) || stopOnWriteIn(folder);
+    }
 
     // Org text of `lines` entries after `head` (each `entry` and its number
     // on a line, then a line of notes): large enough that writing the file takes the daemon a while,

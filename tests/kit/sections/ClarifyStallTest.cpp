@@ -58,7 +58,8 @@ TEST(ClarifyStall, AClarifyRetriedAfterAStallIsMadeOnce)
     // A short client limit only while halvornd is stopped: the load before
     // and the retry after keep the usual one, which a busy machine needs.
     limit.set(1500ms);
-    ASSERT_TRUE(stall.stopOnWriteIn(home.filePath("Documents/GTD/Areas/Work")));
+    ASSERT_TRUE(stall.holdInChangeOrStopOnWrite(home.filePath("Documents/GTD/Areas/Work"), QStringLiteral("gtd"),
+                                                QStringLiteral("clarify")));
     sheet.performClarify();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet.isClarifying(); }, 60000));
     EXPECT_TRUE(stall.stoppedOnWrite());

@@ -132,6 +132,7 @@ std::unique_ptr<IndexUpdater> openIndex(GtdStore &store, const QString &cacheDir
         store.seedStamps(writer->readStoredStampsInBackground());
         auto updater = std::make_unique<IndexUpdater>(store, std::move(writer), cacheDir + QStringLiteral("/gtd.json"));
         updater->log = [](const QString &m) { DaemonLog::error(QStringLiteral("index"), m); };
+        updater->note = [](const QString &m) { DaemonLog::warn(QStringLiteral("index"), m); };
         return updater;
     } catch (const std::exception &e) {
         DaemonLog::error(QStringLiteral("index"), QStringLiteral("cannot open the index: %1").arg(QString::fromUtf8(e.what())));
@@ -489,7 +490,7 @@ bool Daemon::prepareCacheDir() const
     return true;
 }
 
-bool Daemon::reclaimCacheDir() const
+bool Daemon::reclaimCacheDir(GtdStore &store, IndexUpdater *updater) const
 {
     // Two halvornd never serve the same tree: one started meanwhile that
     // took the new lock serves, and this one ends as a second one does.
@@ -503,6 +504,12 @@ bool Daemon::reclaimCacheDir() const
         ::kill(::getpid(), SIGTERM);
         return false;
     }
+    // What went with the folder is written again, so that a restart finds
+    // it and nothing more goes into the removed files: the moves still to
+    // settle now, the index and gtd.json by the index writer.
+    store.recentMoves().keepAgain();
+    if (updater)
+        updater->remakeFilesWhenGone();
     return true;
 }
 
@@ -593,7 +600,7 @@ int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, S
         dispatcher.requestLog = [](const QString &line) { DaemonLog::info(QStringLiteral("server"), line); };
 
     UnixSocketServer::Options serverOptions = requestFraming();
-    serverOptions.socketLost = [this] { return reclaimCacheDir(); };
+    serverOptions.socketLost = [this, &store, updater] { return reclaimCacheDir(store, updater); };
     UnixSocketServer server(m_options.socketPath,
                             [&dispatcher](const QByteArray &request) { return dispatcher.handlePieces(request); },
                             serverOptions);

@@ -49,9 +49,10 @@ public:
 private:
     bool prepareCacheDir() const;
     // The socket found gone while serving: makes the cache folder and the
-    // lock again; false (and a stop) when another halvornd holds the lock
-    // by then, which serves alone.
-    bool reclaimCacheDir() const;
+    // lock again, and the files kept there (the moves still to settle, the
+    // index, gtd.json); false (and a stop) when another halvornd holds the
+    // lock by then, which serves alone.
+    bool reclaimCacheDir(GtdStore &store, IndexUpdater *updater) const;
     // Starts the socket server: -1 when serving, else the exit status.
     int startServing(UnixSocketServer &server) const;
     // Serves the store until SIGTERM or SIGINT: the socket, the first scan,

@@ -1,6 +1,7 @@
 // The cache folder removed while the daemons serve (what a cache cleaner
 // does): each notices its socket gone, makes the folder, its lock and its
-// socket again and serves on; two halvornd never serve the same tree.
+// socket again and serves on; halvornd makes its index, gtd.json and its
+// record of moves again too; two halvornd never serve the same tree.
 #include "platform/UnixSocketClient.h"
 #include "support/DaemonUnderTest.h"
 #include "support/ProcessStop.h"
@@ -10,9 +11,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QThread>
+#include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -53,6 +57,54 @@ mode_t modeOf(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
 }
 
+// "<task_id> <title>" of every task the daemon answers, sorted.
+QStringList answeredTasks(DaemonUnderTest &daemon)
+{
+    QStringList tasks;
+    const QJsonObject reply = daemon.query(QJsonObject{{"module", "gtd"}, {"cmd", "tasks"}});
+    for (const QJsonValue &t : reply.value("data").toArray())
+        tasks << t["task_id"].toString() + QLatin1Char(' ') + t["title"].toString();
+    tasks.sort();
+    return tasks;
+}
+
+// The same from the index file, as a reader opening it now finds it; empty
+// when it cannot be read.
+QStringList indexedTasks(const QString &db)
+{
+    QStringList tasks;
+    try {
+        SQLite::Database reader(db.toStdString(), SQLite::OPEN_READONLY);
+        SQLite::Statement rows(reader, "SELECT task_id, title FROM tasks");
+        while (rows.executeStep())
+            tasks << QString::fromStdString(rows.getColumn(0).getString()) + QLatin1Char(' ')
+                         + QString::fromStdString(rows.getColumn(1).getString());
+    } catch (const std::exception &) {
+        return {};
+    }
+    tasks.sort();
+    return tasks;
+}
+
+QJsonObject metricsFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(f.readAll()).object() : QJsonObject();
+}
+
+// The files under `folder` the process holds open though they were removed.
+QStringList removedFilesHeld(qint64 pid, const QString &folder)
+{
+    QStringList held;
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+        const QString target = QFile::symLinkTarget(fds + QLatin1Char('/') + fd);
+        if (target.startsWith(folder + QLatin1Char('/')) && target.endsWith(QLatin1String(" (deleted)")))
+            held << target;
+    }
+    return held;
+}
+
 } // namespace
 
 // Both daemons serve again after the folder went: the folder is private,
@@ -79,6 +131,61 @@ TEST(CacheFolderRemoval, BothDaemonsMakeTheirSocketsAgainAndServeOn)
               QByteArray::number(halvornd->process().pid()));
     EXPECT_TRUE(halvornd->process().isRunning());
     EXPECT_TRUE(bridge->process().isRunning());
+}
+
+// The index and gtd.json went with the folder: halvornd makes them again
+// from the tasks it holds (and its record of moves still to settle),
+// writes later changes into the new index rather than into the removed
+// one, and a restart finds the index sound and answers the same tasks.
+TEST(CacheFolderRemoval, HalvorndMakesItsIndexAndFilesAgain)
+{
+    TempHome home;
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Buy milk\n* NEXT Call Ann\n"));
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Projects/trip.org"),
+                               "* PROJECT Plan trip\n:PROPERTIES:\n:ID: p-trip\n:END:\n"
+                               "** TODO Book hotel\n:PROPERTIES:\n:ID: t-hotel\n:END:\n"));
+    auto halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+    ASSERT_TRUE(halvornd->isReady()) << qPrintable(halvornd->error());
+    const QString cache = home.cacheDir();
+    const QString db = cache + QStringLiteral("/halvorn.db");
+    const QString metrics = cache + QStringLiteral("/gtd.json");
+    const QStringList before = answeredTasks(*halvornd);
+    ASSERT_GE(before.size(), 3);
+    ASSERT_EQ(indexedTasks(db), before);
+    const int total = metricsFile(metrics).value("total").toInt(-1);
+    ASSERT_GE(total, 3);
+
+    ASSERT_TRUE(QDir(cache).removeRecursively());
+    EXPECT_TRUE(waitUntil([&] { return indexedTasks(db) == before; }, 30s))
+        << qPrintable(indexedTasks(db).join(", ")) << "\n" << halvornd->log().right(1500).constData();
+    EXPECT_TRUE(waitUntil([&] { return metricsFile(metrics).value("total").toInt(-1) == total; }, 30s))
+        << halvornd->log().right(1500).constData();
+    EXPECT_TRUE(QFileInfo(cache + QStringLiteral("/moves-unsettled.json")).isFile());
+    EXPECT_EQ(modeOf(db) & 0777, 0600u);
+    EXPECT_EQ(modeOf(metrics) & 0777, 0600u);
+    EXPECT_EQ(answeredTasks(*halvornd), before);
+    EXPECT_EQ(removedFilesHeld(halvornd->process().pid(), cache), QStringList());
+
+    // A change after it is written into the new index.
+    const QJsonObject created = halvornd->query(
+        QJsonObject{{"module", "gtd"}, {"cmd", "create"}, {"params", QJsonObject{{"title", "Water the plants"}}}});
+    ASSERT_TRUE(created.value("success").toBool()) << qPrintable(QJsonDocument(created).toJson());
+    const QStringList after = answeredTasks(*halvornd);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_TRUE(waitUntil([&] { return indexedTasks(db) == after; }, 30s)) << qPrintable(indexedTasks(db).join(", "));
+
+    EXPECT_EQ(halvornd->stop(), 0);
+    halvornd.reset();
+    ASSERT_TRUE(QFileInfo(db).isFile());
+    {
+        SQLite::Database reader(db.toStdString(), SQLite::OPEN_READONLY);
+        EXPECT_EQ(reader.execAndGet("PRAGMA integrity_check").getString(), "ok");
+    }
+    EXPECT_EQ(indexedTasks(db), after);
+    const auto restarted = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+    ASSERT_TRUE(restarted->isReady()) << qPrintable(restarted->error());
+    EXPECT_EQ(answeredTasks(*restarted), after);
+    EXPECT_EQ(indexedTasks(db), after);
 }
 
 // A halvornd started while the first one could not notice the loss (held

@@ -3,20 +3,33 @@
 // move either ends with the entry in exactly one file, or answers an error
 // naming both files with the entry listed as being in both; a read that fails
 // for want of descriptors answers io_error saying so, never "not found" or a
-// conflict (nothing changed on disk).
+// conflict (nothing changed on disk). A file another program changed meanwhile
+// that cannot be read again keeps the entries last read from it.
 #include "GtdFixture.h"
 #include "GtdMoveSafetyFixture.h"
 
 #include "platform/LateWriteRecord.h"
 #include "support/DescriptorSlots.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <iostream>
 #include <sys/resource.h>
+
+using namespace std::chrono_literals;
+
+// A namespace of its own: test files are compiled together in batches.
+namespace moves_short_of_descriptors_test {
 
 namespace {
 
@@ -81,6 +94,28 @@ class MoveRunsShortTest : public GtdMoveFixture
 QString describe(const QJsonObject &r)
 {
     return QString::fromUtf8(QJsonDocument(r).toJson(QJsonDocument::Compact));
+}
+
+// "<task_id> <title>" of every task in a `tasks` reply, sorted.
+QStringList taskLines(const QJsonObject &reply)
+{
+    QStringList lines;
+    for (const QJsonValue &t : reply.value(QStringLiteral("data")).toArray())
+        lines << t[QStringLiteral("task_id")].toString() + QLatin1Char(' ') + t[QStringLiteral("title")].toString();
+    lines.sort();
+    return lines;
+}
+
+bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds within)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > within.count())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 } // namespace
@@ -237,3 +272,88 @@ TEST_F(MoveRunsShortTest, AnEntryLeftInBothFilesIsAnsweredAndListedWithItsTitle)
     EXPECT_EQ(QFileInfo(told[0].second).fileName(), QStringLiteral("Inbox.org"));
     EXPECT_EQ(told[0].title, QStringLiteral("Buy milk"));
 }
+
+// An editor saves house.org in place while halvornd has no descriptor left: the
+// reload the watcher asks for cannot open the file. Until it can be read
+// again, the file keeps the entries last read from it: `tasks` still lists
+// them and a change of one is an io_error saying why, never "not found".
+// Once descriptors are free again, the saved change is read.
+TEST_F(MovesShortOfDescriptorsTest, AFileThatCannotBeReadAgainKeepsItsEntries)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    // The undefined-behaviour checker's own checks need descriptors the
+    // process is held without.
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+#endif
+    start({});
+    const QJsonObject tasksRequest{{"module", "gtd"}, {"cmd", "tasks"}};
+    const QStringList before = taskLines(daemon->query(tasksRequest));
+    ASSERT_TRUE(before.contains(QStringLiteral("t-door Fix door"))) << qPrintable(before.join(", "));
+    const qint64 pid = daemon->process().pid();
+    const long hard = hardLimit(pid);
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    // The limit goes back up however the case ends.
+    const auto restore = qScopeGuard([&] { setSoftLimit(pid, hard); });
+
+    // At rest first: its start is over (both watchers made) and the
+    // connections of the requests so far are closed, so that no descriptor
+    // comes free once the limit leaves none.
+    ASSERT_TRUE(waitUntil([&] {
+        int watchers = 0, sockets = 0;
+        for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString target = QFile::symLinkTarget(fds + QLatin1Char('/') + fd);
+            watchers += target.endsWith(QLatin1String("anon_inode:inotify"));
+            sockets += target.contains(QLatin1String("socket:["));
+        }
+        return watchers == 2 && sockets == 1;
+    }, 30s));
+    ASSERT_TRUE(setSoftLimit(pid, DescriptorSlots::limitLeaving(fds, 0)));
+    const QString house = gtd(QStringLiteral("Areas/Personal/house.org"));
+    const qsizetype logged = daemon->log().size();
+    {
+        // Saved in place, as an editor that writes over the file does.
+        QFile saved(house);
+        ASSERT_TRUE(saved.open(QIODevice::Append));
+        ASSERT_EQ(saved.write("* TODO Oil hinges\n"), 18);
+    }
+    // The watcher's report is taken up without a request (the index follows
+    // the files): its reload fails.
+    const QByteArray failed = "cannot read " + QFile::encodeName(house) + ": Too many open files";
+    ASSERT_TRUE(waitUntil([&] { return daemon->log().mid(logged).contains(failed); }, 30s))
+        << daemon->log().mid(logged).constData();
+
+    // One descriptor for the request's connection, none for the file.
+    ASSERT_TRUE(setSoftLimit(pid, DescriptorSlots::limitLeaving(fds, 1)));
+    const auto answered = [&](const QJsonObject &request) {
+        // A connection refused at the door (the server's own work took the
+        // free descriptor) is asked again.
+        QJsonObject r;
+        waitUntil([&] {
+            r = daemon->query(request);
+            return !r.isEmpty() && r.value(QStringLiteral("code")).toString() != QStringLiteral("unavailable");
+        }, 30s);
+        return r;
+    };
+    const QJsonObject listed = answered(tasksRequest);
+    EXPECT_TRUE(listed.value(QStringLiteral("success")).toBool()) << qPrintable(describe(listed));
+    // The entries last read; the saved one too when a descriptor came free
+    // meanwhile and the file could be read after all.
+    QStringList kept = taskLines(listed);
+    kept.removeIf([](const QString &line) { return line.endsWith(QStringLiteral(" Oil hinges")); });
+    EXPECT_EQ(kept, before);
+    const QJsonObject changed = answered(QJsonObject{
+        {"module", "gtd"}, {"cmd", "update"}, {"params", QJsonObject{{"task_id", "t-door"}, {"title", "Fix the door"}}}});
+    if (!changed.value(QStringLiteral("success")).toBool()) {
+        EXPECT_EQ(changed.value(QStringLiteral("code")).toString(), QStringLiteral("io_error")) << qPrintable(describe(changed));
+        EXPECT_TRUE(changed.value(QStringLiteral("error")).toString().contains(QStringLiteral("Too many open files")))
+            << qPrintable(describe(changed));
+    }
+
+    ASSERT_TRUE(setSoftLimit(pid, hard));
+    EXPECT_TRUE(waitUntil([&] {
+        return taskLines(daemon->query(tasksRequest)).join('|').contains(QStringLiteral("Oil hinges"));
+    }, 30s));
+    EXPECT_EQ(read(QStringLiteral("Areas/Personal/house.org")).count("Oil hinges"), 1);
+}
+
+} // namespace moves_short_of_descriptors_test

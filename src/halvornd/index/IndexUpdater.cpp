@@ -6,6 +6,8 @@
 
 #include <SQLiteCpp/Exception.h>
 
+#include <utility>
+
 IndexUpdater::IndexUpdater(GtdStore &store, std::unique_ptr<IndexWriter> writer, QString metricsPath, int debounceMs)
     : m_store(store), m_writer(std::move(writer)), m_metricsPath(std::move(metricsPath)), m_debounceMs(debounceMs)
 {
@@ -72,6 +74,35 @@ void IndexUpdater::flushLeavingCheckpoint()
     applyPending(false);
 }
 
+void IndexUpdater::remakeFilesWhenGone()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_remake = true;
+    }
+    m_cv.notify_all();
+}
+
+bool IndexUpdater::reopenWhenGone()
+{
+    if (!m_writer || m_writer->isFileAtPath())
+        return false;
+    try {
+        // Made before the old one is let go: the old file, still open, keeps
+        // its inode, so the new file cannot get the same one.
+        auto fresh = std::make_unique<IndexWriter>(m_writer->path());
+        m_writer->letGo();
+        m_writer = std::move(fresh);
+    } catch (const std::exception &e) {
+        if (log)
+            log(QStringLiteral("cannot make the index %1 again: %2").arg(m_writer->path(), QString::fromUtf8(e.what())));
+        return false;
+    }
+    if (note)
+        note(QStringLiteral("the index %1 was gone; made it again").arg(m_writer->path()));
+    return true;
+}
+
 void IndexUpdater::run()
 {
     {
@@ -95,7 +126,7 @@ void IndexUpdater::run()
     std::unique_lock lock(m_mutex);
     while (!m_stop) {
         const bool woken = m_cv.wait_for(lock, std::chrono::milliseconds(sweepIntervalMs),
-                                          [this] { return m_stop || m_poked || m_full || !m_pending.isEmpty(); });
+                                          [this] { return m_stop || m_poked || m_full || m_remake || !m_pending.isEmpty(); });
         if (m_stop)
             break;
         if (!woken) {
@@ -123,16 +154,25 @@ void IndexUpdater::applyPending(bool checkpointNow)
     std::lock_guard apply(m_applyMutex);
     QStringList paths;
     bool full = false;
+    bool remake = false;
     {
         std::lock_guard lock(m_mutex);
         paths = QStringList(m_pending.begin(), m_pending.end());
         m_pending.clear();
         full = m_full;
         m_full = false;
+        remake = std::exchange(m_remake, false);
     }
-    if (paths.isEmpty() && !full)
+    // A new index file holds no rows yet: every row is written into it.
+    if (remake && reopenWhenGone())
+        full = true;
+    if (paths.isEmpty() && !full && !remake)
         return;
     const auto model = m_store.model();
+    if (paths.isEmpty() && !full) {
+        writeMetrics(*model);
+        return;
+    }
     try {
         if (full)
             m_writer->rebuild(*model, checkpointNow ? IndexWriter::SecondaryIndexes::WithRows
@@ -146,7 +186,12 @@ void IndexUpdater::applyPending(bool checkpointNow)
         if (log)
             log(QStringLiteral("index update failed: %1").arg(QString::fromUtf8(e.what())));
     }
+    writeMetrics(*model);
+}
+
+void IndexUpdater::writeMetrics(const GtdModel &model)
+{
     QString error;
-    if (!MetricsFile::write(m_metricsPath, MetricsFile::compute(*model), &error) && log)
+    if (!MetricsFile::write(m_metricsPath, MetricsFile::compute(model), &error) && log)
         log(QStringLiteral("cannot write gtd.json: %1").arg(error));
 }

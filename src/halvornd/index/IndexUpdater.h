@@ -10,6 +10,7 @@
 #include <mutex>
 #include <thread>
 
+class GtdModel;
 class GtdStore;
 class IndexWriter;
 
@@ -40,14 +41,25 @@ public:
     // rebuild's secondary indexes are built and before the pages are copied
     // into the main file (the checkpoint).
     void flushLeavingCheckpoint();
+    // The cache folder was made again (a cleaner removed it): when the
+    // index file is no longer at its path, a new one is made there from the
+    // model and the old one is let go; gtd.json is written again either
+    // way. Done by the next batch, on the writer thread once it runs.
+    void remakeFilesWhenGone();
 
     std::function<void(const QString &message)> log;
+    // Receives what is worth telling but no failure (the index made again).
+    std::function<void(const QString &message)> note;
     // How often the store is swept when nothing was reported.
     int sweepIntervalMs = 2000;
 
 private:
     void run();
     void applyPending(bool checkpointNow = true);
+    // A new writer on the index's path when the file there is not the one
+    // written (under m_applyMutex); whether it was made.
+    bool reopenWhenGone();
+    void writeMetrics(const GtdModel &model);
 
     GtdStore &m_store;
     std::unique_ptr<IndexWriter> m_writer;
@@ -59,6 +71,7 @@ private:
     QSet<QString> m_pending;
     bool m_full = false;
     bool m_poked = false;
+    bool m_remake = false;
     bool m_checkpointOwed = false;
     bool m_stop = false;
     std::thread m_thread;

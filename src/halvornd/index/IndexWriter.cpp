@@ -136,6 +136,7 @@ void addDoneColumn(SQLite::Database &db)
 } // namespace
 
 IndexWriter::IndexWriter(const QString &path)
+    : m_path(path)
 {
     const bool existed = QFile::exists(path);
     // SQLite's count of the memory it holds takes a process-wide lock on
@@ -161,6 +162,11 @@ IndexWriter::IndexWriter(const QString &path)
     ::umask(old);
     if (!existed)
         ::chmod(QFile::encodeName(path).constData(), 0600);
+    struct stat opened{};
+    if (::stat(QFile::encodeName(path).constData(), &opened) == 0) {
+        m_dev = opened.st_dev;
+        m_ino = opened.st_ino;
+    }
     // A new index in 16 KiB pages: a full build of a large tree writes a
     // quarter of the pages (and WAL frames) it would in the default 4 KiB.
     // The size of an existing index stays as it is (changing it takes a
@@ -336,6 +342,24 @@ void IndexWriter::writeMeta(const GtdModel &model)
     put("roots", QString::fromUtf8(QJsonDocument(roots).toJson(QJsonDocument::Compact)));
     put("built_at", DateText::indexText(QDateTime::currentDateTime()));
     put("halvornd_version", QStringLiteral(TARSEL_VERSION_STRING));
+}
+
+bool IndexWriter::isFileAtPath() const
+{
+    struct stat atPath{};
+    return ::stat(QFile::encodeName(m_path).constData(), &atPath) == 0 && atPath.st_dev == m_dev
+        && atPath.st_ino == m_ino;
+}
+
+void IndexWriter::letGo()
+{
+    waitForStampsReader();
+    m_indexesOwed = false;
+    m_built = {};
+    // SQLite removes the journal files by their names when the last
+    // connection to a file closes; kept, they stay the new file's.
+    int keep = 1;
+    sqlite3_file_control(m_db->getHandle(), "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
 }
 
 void IndexWriter::checkpoint()

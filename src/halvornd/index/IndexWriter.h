@@ -11,6 +11,8 @@
 #include <memory>
 #include <thread>
 
+#include <sys/types.h>
+
 namespace SQLite { class Database; }
 
 // The only read-write connection to <cache>/halvorn.db. The file is updated
@@ -41,6 +43,15 @@ public:
     // Copies WAL pages into the main file without blocking readers.
     void checkpoint();
 
+    // Whether the file this writer has open is still the one at its path
+    // (a cleaner may have removed the cache folder, index and all).
+    bool isFileAtPath() const;
+    const QString &path() const { return m_path; }
+    // The file was removed from its path and another writer made a new one
+    // there: this one writes nothing more into it, and its end leaves the
+    // journal files at the path alone, which are the new index's now.
+    void letGo();
+
     qint64 rowCount() const;
     // Rows of tasks this writer inserted or deleted so far: a change of one
     // heading writes its row, not every row of its file.
@@ -59,6 +70,10 @@ private:
 
     void waitForStampsReader();
 
+    QString m_path;
+    // The file opened, as a later stat of the path tells it.
+    dev_t m_dev = 0;
+    ino_t m_ino = 0;
     std::unique_ptr<SQLite::Database> m_db;
     std::thread m_stampsReader;
     std::unique_ptr<IndexRows::Statements> m_stmts;

@@ -5,6 +5,7 @@
 #include "halvornd/gtd/MoveFollowUp.h"
 #include "halvornd/index/IndexUpdater.h"
 #include "platform/Sha256.h"
+#include "halvornd/server/CacheFolder.h"
 #include "halvornd/server/DaemonLog.h"
 #include "halvornd/server/DaemonModules.h"
 #include "halvornd/server/DaemonSetup.h"
@@ -373,49 +374,6 @@ void Daemon::tuneMemory(char *argv[])
     limitMallocArenas();
 }
 
-bool Daemon::prepareCacheDir() const
-{
-    const QByteArray dir = QFile::encodeName(m_options.cacheDir);
-    struct stat st {};
-    if (::lstat(dir.constData(), &st) != 0) {
-        if (!QDir().mkpath(m_options.cacheDir) || ::chmod(dir.constData(), 0700) != 0) {
-            DaemonLog::error(component, QStringLiteral("cannot create %1").arg(m_options.cacheDir));
-            return false;
-        }
-        return true;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        DaemonLog::error(component, QStringLiteral("%1 is not a folder").arg(m_options.cacheDir));
-        return false;
-    }
-    if (st.st_uid != ::geteuid()) {
-        DaemonLog::error(component, QStringLiteral("%1 is owned by another user").arg(m_options.cacheDir));
-        return false;
-    }
-    if (st.st_mode & 077) {
-        ::chmod(dir.constData(), st.st_mode & 0700);
-        DaemonLog::info(component, QStringLiteral("tightened the permissions of %1 to 0700").arg(m_options.cacheDir));
-    }
-    return true;
-}
-
-bool Daemon::reclaimCacheDir() const
-{
-    // Two halvornd never serve the same tree: one started meanwhile that
-    // took the new lock serves, and this one ends as a second one does.
-    DaemonLog::warn(component, QStringLiteral("the socket %1 is gone; making %2 and the lock again")
-                                   .arg(m_options.socketPath, m_options.cacheDir));
-    if (!prepareCacheDir() || !m_lock)
-        return true; // the socket cannot be made either; tried again later
-    qint64 holder = 0;
-    if (!m_lock->retake(&holder)) {
-        DaemonLog::info(component, QStringLiteral("another halvornd is running (pid %1); exiting").arg(holder));
-        ::kill(::getpid(), SIGTERM);
-        return false;
-    }
-    return true;
-}
-
 int Daemon::run()
 {
     if (m_options.help) {
@@ -432,7 +390,7 @@ int Daemon::run()
     // A stop is heard from here on, in every phase; the orderly stop gets
     // 1.2 s of the 1.5 s its caller waits before it kills.
     StopSignals stops(DaemonSetup::blockStopSignals(), std::chrono::milliseconds(1200));
-    if (!prepareCacheDir())
+    if (!m_cache.prepare())
         return 1;
     InstanceLock lock(m_options.cacheDir + QStringLiteral("/halvornd.lock"));
     qint64 holder = 0;
@@ -440,7 +398,7 @@ int Daemon::run()
         DaemonLog::info(component, QStringLiteral("another halvornd is running (pid %1); exiting").arg(holder));
         return 0;
     }
-    m_lock = &lock;
+    m_cache.holdLock(&lock);
 
     // The shared pool, which the scan and the reads of the tasks spread
     // their work over, makes its threads now and keeps them: a read that had
@@ -503,7 +461,7 @@ int Daemon::serve(GtdStore &store, ConfigStore &config, IndexUpdater *updater, S
         dispatcher.requestLog = [](const QString &line) { DaemonLog::info(QStringLiteral("server"), line); };
 
     UnixSocketServer::Options serverOptions = requestFraming();
-    serverOptions.socketLost = [this] { return reclaimCacheDir(); };
+    serverOptions.socketLost = [this, &store, updater] { return m_cache.reclaim(store, updater); };
     UnixSocketServer server(m_options.socketPath,
                             [&dispatcher](const QByteArray &request) { return dispatcher.handlePieces(request); },
                             serverOptions);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "halvornd/server/CacheFolder.h"
 #include "halvornd/server/DaemonOptions.h"
 #include "halvornd/store/GtdSettings.h"
 
@@ -8,7 +9,6 @@
 class ConfigStore;
 class GtdStore;
 class IndexUpdater;
-class InstanceLock;
 class QElapsedTimer;
 class StopSignals;
 class UnixSocketServer;
@@ -19,7 +19,10 @@ class UnixSocketServer;
 class Daemon
 {
 public:
-    explicit Daemon(DaemonOptions options) : m_options(std::move(options)) {}
+    explicit Daemon(DaemonOptions options)
+        : m_options(std::move(options)), m_cache(m_options.cacheDir, m_options.socketPath)
+    {
+    }
 
     // The exit status: 0 for every normal end (also "another instance
     // runs"), 1 for a fatal start-up error.
@@ -47,11 +50,6 @@ public:
     static void tuneMemory(char *argv[]);
 
 private:
-    bool prepareCacheDir() const;
-    // The socket found gone while serving: makes the cache folder and the
-    // lock again; false (and a stop) when another halvornd holds the lock
-    // by then, which serves alone.
-    bool reclaimCacheDir() const;
     // Starts the socket server: -1 when serving, else the exit status.
     int startServing(UnixSocketServer &server) const;
     // Serves the store until SIGTERM or SIGINT: the socket, the first scan,
@@ -61,5 +59,5 @@ private:
               const QElapsedTimer &sinceStart) const;
 
     DaemonOptions m_options;
-    InstanceLock *m_lock = nullptr; // the single-instance lock run() holds
+    CacheFolder m_cache;
 };

@@ -89,6 +89,7 @@ std::unique_ptr<IndexUpdater> DaemonSetup::openIndex(GtdStore &store, const QStr
         store.seedStamps(writer->readStoredStampsInBackground());
         auto updater = std::make_unique<IndexUpdater>(store, std::move(writer), cacheDir + QStringLiteral("/gtd.json"));
         updater->log = [](const QString &m) { DaemonLog::error(QStringLiteral("index"), m); };
+        updater->note = [](const QString &m) { DaemonLog::warn(QStringLiteral("index"), m); };
         return updater;
     } catch (const std::exception &e) {
         DaemonLog::error(QStringLiteral("index"), QStringLiteral("cannot open the index: %1").arg(QString::fromUtf8(e.what())));

@@ -126,8 +126,8 @@ void GtdStore::processDirtyLocked()
             continue;
         const Loaded loaded = st.exists ? loadFile(Found{path, rel, wi, st.size}, old.get()) : Loaded{};
         auto snap = st.exists ? noteLoaded(path, loaded, old.get()) : nullptr;
-        if (loaded.unanswered)
-            continue; // kept as last read until it answers
+        if (loaded.unanswered || !loaded.error.isEmpty())
+            continue; // kept as last read until it can be read again
         if (!st.exists)
             m_unreadable.remove(path);
         if (snap)

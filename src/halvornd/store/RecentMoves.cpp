@@ -98,14 +98,24 @@ void RecentMoves::letGoLocked(const QList<Move> &moves)
 {
     for (const Move &gone : moves)
         if (gone.recordKey != 0)
-            m_record.letGo(gone.recordKey, m_moves.size() + m_begun.size(), [this] {
-                QList<std::pair<quint64, QJsonObject>> still;
-                for (const QList<Move> *list : {&m_moves, &m_begun})
-                    for (const Move &m : *list)
-                        if (m.recordKey != 0)
-                            still.append({m.recordKey, kept(m)});
-                return still;
-            });
+            m_record.letGo(gone.recordKey, m_moves.size() + m_begun.size(), [this] { return keptLocked(); });
+}
+
+QList<std::pair<quint64, QJsonObject>> RecentMoves::keptLocked() const
+{
+    QList<std::pair<quint64, QJsonObject>> still;
+    for (const QList<Move> *list : {&m_moves, &m_begun})
+        for (const Move &m : *list)
+            if (m.recordKey != 0)
+                still.append({m.recordKey, kept(m)});
+    return still;
+}
+
+void RecentMoves::keepAgain()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_record.isOn())
+        m_record.rewrite(keptLocked());
 }
 
 bool RecentMoves::begin(const Move &move, QString *error)

@@ -4,6 +4,7 @@
 #include "halvornd/store/MoveRecord.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <mutex>
+#include <utility>
 
 // The moves of entries between files made in the last few seconds, kept for
 // the look at them after they answered (MoveFollowUp): an editor that read a
@@ -110,6 +112,10 @@ public:
     // Keeps the moves in the file at `path` from now on, and takes up those
     // a previous run left there (as owed moves, watched from now).
     void keepIn(const QString &path);
+    // Writes the file anew with the moves still kept: it was removed (a
+    // cleaner emptied the cache folder), and lines added since would be all
+    // a restart found.
+    void keepAgain();
     // A move of an entry between files about to write its destination: kept
     // in the file (it is not looked at before add()); false, with `error`
     // set, when the file cannot be written (the move must not go on).
@@ -147,6 +153,8 @@ public:
 private:
     // These moves are let go from the file (under the lock).
     void letGoLocked(const QList<Move> &moves);
+    // The moves the file keeps, by key (under the lock).
+    QList<std::pair<quint64, QJsonObject>> keptLocked() const;
     // Keeps `move` in the file under a new key (under the lock).
     bool keepLocked(Move &move, QString *error = nullptr);
 

@@ -290,3 +290,37 @@ TEST_F(GtdMoveFollowUpTest, AFileSavedAgainAndAgainIsJudgedByTheFirstChangeALook
         EXPECT_EQ(QDir(home.filePath("GTD")).entryList({"*.late-write-*"}, QDir::Files), QStringList());
     }
 }
+
+// An editor whose older saves bring a moved entry back into the source and
+// take it out of the destination: a second move of the entry, undone (its
+// copy taken out of the destination again, as the user edited the entry in
+// the source meanwhile), does not end the look after the first move. When
+// the editor then saves the source from a read taken after the first move,
+// the entry is in neither file, and the look puts it back into the
+// destination.
+TEST_F(GtdMoveFollowUpTest, AnUndoneMoveOfTheEntryLeavesTheLookAfterAnEarlierOne)
+{
+    const QByteArray inbox = home.readFile("GTD/Inbox.org");
+    const QByteArray house = home.readFile("GTD/house.org");
+    ASSERT_EQ(refile(QStringLiteral("t-milk")), "");
+    const QByteArray inboxAfterMove = home.readFile("GTD/Inbox.org");
+    ASSERT_TRUE(editorSave(home.filePath("GTD/house.org"), house + "Editor's note.\n", Save::Rename));
+    ASSERT_TRUE(editorSave(home.filePath("GTD/Inbox.org"), inbox, Save::Rename));
+    int calls = 0;
+    changes->writer().afterDestinationWritten = [&] {
+        if (calls++ == 0)
+            editorSave(home.filePath("GTD/Inbox.org"),
+                       QByteArray(inbox).replace("* TODO Buy milk\n", "* TODO Buy milk\nTwo litres.\n"), Save::Rename);
+    };
+    EXPECT_EQ(refile(QStringLiteral("t-milk")), "conflict");
+    changes->writer().afterDestinationWritten = nullptr;
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(home.readFile("GTD/house.org"), house + "Editor's note.\n");
+
+    ASSERT_TRUE(editorSave(home.filePath("GTD/Inbox.org"), inboxAfterMove, Save::Rename));
+    MoveFollowUp(*store).checkNow();
+    const QByteArray houseNow = home.readFile("GTD/house.org");
+    EXPECT_EQ(houseNow.count("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"), 1) << houseNow.constData();
+    EXPECT_TRUE(houseNow.contains("Editor's note.\n"));
+    EXPECT_EQ(home.readFile("GTD/Inbox.org"), inboxAfterMove);
+}

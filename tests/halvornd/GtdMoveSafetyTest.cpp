@@ -237,6 +237,31 @@ TEST_F(GtdMoveSafetyTest, AnEntryThatCannotBeFoundAgainInTheSourceIsNeverLeftInB
     }
 }
 
+// Another program saves the source without the entry between the two writes
+// (an editor saving a read it took after an earlier move of the entry): the
+// copy the move wrote into the destination is the only one left. It stays
+// there, once, the program's save stays as it is, and the move is answered
+// as made. Taken out of the destination again, the entry was in no file.
+TEST_F(GtdMoveSafetyTest, AnEntrySavedOutOfTheSourceBetweenTheTwoWritesStaysInTheDestination)
+{
+    for (const Save how : {Save::Rename, Save::InPlace}) {
+        SCOPED_TRACE(how == Save::Rename ? "rename" : "in place");
+        SetUp();
+        const QByteArray entry = "* TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n";
+        const QByteArray without = home.readFile("GTD/Inbox.org").replace(entry, QByteArray()) + "Editor's note.\n";
+        int calls = 0;
+        changes->writer().afterDestinationWritten = [&] {
+            if (calls++ == 0)
+                editorSave(home.filePath("GTD/Inbox.org"), without, how);
+        };
+        EXPECT_EQ(refile(QStringLiteral("t-milk")), "");
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(home.readFile("GTD/Inbox.org"), without);
+        EXPECT_EQ(copies(":ID: t-milk\n"), 1);
+        EXPECT_TRUE(home.readFile("GTD/house.org").contains("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
+    }
+}
+
 // Racing editors: a thread saves one of the two files while moves run. A
 // save of the destination is made from a read taken during the move (the
 // editor's buffer is older than the move's write) and lands before the move

@@ -73,6 +73,33 @@ bool SubtreeTransfer::backInSource(const Move &move, const OrgDocument &source, 
     }
 }
 
+bool SubtreeTransfer::goneFromSource(const Move &move) const
+{
+    // Only an entry that had an :ID: in the source can be told apart from an
+    // edited one there (one the move gave an :ID: to had none), and only in
+    // the file read whole while nobody wrote it.
+    const QString id = move.original.propertyValue(move.heading, "ID").value_or(QString()).trimmed();
+    if (id.isEmpty())
+        return false;
+    bool settled = false;
+    EntryWriter::FileState now;
+    try {
+        now = m_writer.readFileAtOnce(move.sourcePath, &settled);
+    } catch (const RequestError &) {
+        return false;
+    }
+    if (!settled || !now.exists)
+        return false;
+    // Not under any heading, nor as a stray drawer line left by an edit.
+    const QByteArray value = id.toUtf8();
+    for (const QByteArray &line : now.document.bytes().split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (text.size() >= 4 && text.first(4).toUpper() == ":ID:" && text.sliced(4).trimmed() == value)
+            return false;
+    }
+    return true;
+}
+
 QString SubtreeTransfer::placedId(const Move &move)
 {
     return move.edited.propertyValue(move.heading, "ID").value_or(QString()).trimmed();
@@ -364,10 +391,22 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
             const EntryWriter::FileState fresh = m_writer.readFile(move.sourcePath);
             const int h = fresh.exists ? m_moves.headingById(fresh.document, move.sourcePath, move.originalId) : -1;
             if (h < 0) {
-                // Renamed, its drawer moved away from the heading, removed, or
-                // the file read in the middle of a save: what the source holds
-                // cannot be told for sure, so the copy goes and the source
-                // keeps whatever it holds.
+                // Another program saved the source without the entry (from a
+                // read taken after an earlier move of it, say): the copy in
+                // the destination is the only one left, so it stays, and the
+                // move settles as if the source had been written by us. A
+                // save that brings the entry back is then taken out again as
+                // after any move.
+                if (goneFromSource(move)) {
+                    DaemonLog::debug(QStringLiteral("store"),
+                                     QStringLiteral("move of entry %1 to %2: the source was saved without it meanwhile")
+                                         .arg(record.id, QFileInfo(move.destPath).fileName()));
+                    return settle(move, source, heading, placed, level, record, result);
+                }
+                // Renamed, its drawer moved away from the heading, or the file
+                // read in the middle of a save: the source may still hold the
+                // entry in a form that cannot be told for sure, so the copy
+                // goes and the source keeps whatever it holds.
                 undo(move, placed, conflict(move.sourcePath, QStringLiteral("the entry could not be found in it again")));
             }
             if (fresh.document.text(fresh.document.subtreeRange(h)) != copied)

@@ -100,6 +100,11 @@ private:
     // holds the entry as often as before (another program's save replaced
     // our write).
     bool backInSource(const Move &move, const OrgDocument &source, int heading) const;
+    // Whether the source, read whole now, no longer holds the :ID: the
+    // moved entry had there anywhere (another program saved it without the
+    // entry). False for an entry that had none, or a file that cannot be
+    // read settled.
+    bool goneFromSource(const Move &move) const;
     // The :ID: the moved entry carries.
     static QString placedId(const Move &move);
     // Takes the entry out of the source again when another program's save

@@ -121,8 +121,6 @@ void RecentMoves::keepAgain()
 bool RecentMoves::begin(const Move &move, QString *error)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_record.isOn())
-        return true;
     Move begun = move;
     if (!keepLocked(begun, error))
         return false;
@@ -169,9 +167,11 @@ void RecentMoves::add(Move move)
             }
         if (move.recordKey == 0)
             keepLocked(move);
-        letGoLocked(earlier);
         move.serial = ++m_serial;
         m_moves.append(std::move(move));
+        // Only with the move among those kept: a let-go that writes the
+        // file anew writes it with the moves kept then.
+        letGoLocked(earlier);
     }
     if (onAdded)
         onAdded();
@@ -257,8 +257,15 @@ void RecentMoves::wrote(const QString &path, const QByteArray &before, const QBy
     const QSet<QString> was = idsIn(before);
     const QSet<QString> is = idsIn(after);
     QList<Move> done;
+    // A move of the same entry into this file under way takes its own copy
+    // out again when it fails: the entry is not taken out on purpose, and
+    // the earlier move still has to see it settled.
+    const auto undoing = [&](const Move &m) {
+        return std::any_of(m_begun.cbegin(), m_begun.cend(),
+                           [&](const Move &b) { return b.id == m.id && b.destPath == path; });
+    };
     m_moves.removeIf([&](const Move &m) {
-        const bool takenOut = m.destPath == path && was.contains(m.id) && !is.contains(m.id);
+        const bool takenOut = m.destPath == path && was.contains(m.id) && !is.contains(m.id) && !undoing(m);
         if (takenOut)
             done << m;
         return takenOut;

@@ -141,7 +141,9 @@ public:
     // halvornd wrote `path` itself, replacing `before` with `after` (the
     // file as `written`): a move whose entry this write took out of its
     // destination on purpose (a removal, a further move) is done with, and
-    // for the others the write is not another program's change.
+    // for the others the write is not another program's change. A move of
+    // the same entry into the file under way (begun, not added) that takes
+    // its own copy out again does not end the earlier move.
     void wrote(const QString &path, const QByteArray &before, const QByteArray &after,
                const OrgFileFingerprint &written);
 

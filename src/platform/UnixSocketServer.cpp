@@ -194,7 +194,9 @@ int UnixSocketServer::listenOnPath(QString *error)
                         QStringLiteral("Cannot remove stale socket %1: %2").arg(m_socketPath, systemText(errno)), error), -1;
     }
 
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: an accept never waits, even one made on a count of the
+    // backlog rather than after poll() (see refuseBeyondBacklog).
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return fail(StartFailure::Socket, QStringLiteral("Failed to create socket: %1").arg(systemText(errno)), error), -1;
 

@@ -20,8 +20,13 @@
 // the environment Tarsel starts it with; --by-hand starts it without the
 // malloc setting Tarsel gives it. --updates H updates one file of H headings
 // twelve times over the socket and reports the daemon's memory after each
-// (alone, unless trees are named too).
+// (alone, unless trees are named too). --non-readers F/C times a probe
+// (`gtd metrics`) sent after C clients that never read their ~300 KB task
+// lists, at the limit that leaves the daemon F descriptors free (at rest
+// it holds one for each of its threads), five times (alone, unless trees
+// are named).
 #include "GtdTreeGenerator.h"
+#include "NonReaderProbe.h"
 
 #include "data/DaemonExchange.h"
 #include "data/SocketReplyText.h"
@@ -573,6 +578,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QList<QPair<int, int>> sizes; // headings, files (0: about 50 headings a file)
     QList<int> updates;           // headings of one file updated again and again
+    QList<QPair<int, int>> nonReaders; // descriptors left free, clients
     StartOptions options;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
@@ -592,12 +598,18 @@ int main(int argc, char *argv[])
             options.binary = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--updates" && i + 1 < argc)
             updates << QByteArray(argv[++i]).toInt();
+        else if (arg == "--non-readers" && i + 1 < argc) {
+            const QList<QByteArray> pair = QByteArray(argv[++i]).split('/');
+            nonReaders << qMakePair(pair.value(0).toInt(), pair.value(1).toInt());
+        }
         else
             sizes << qMakePair(arg.split('/').first().toInt(), arg.contains('/') ? arg.split('/').last().toInt() : 0);
     }
     for (const int headings : std::as_const(updates))
         runUpdates(headings, options);
-    if (sizes.isEmpty() && !updates.isEmpty())
+    for (const auto &[freeDescriptors, clients] : std::as_const(nonReaders))
+        NonReaderProbe::report(freeDescriptors, clients);
+    if (sizes.isEmpty() && (!updates.isEmpty() || !nonReaders.isEmpty()))
         return 0;
     if (sizes.isEmpty())
         sizes = {{10000, 0}, {10000, 20}, {100000, 0}, {100000, 200}};

@@ -3,6 +3,7 @@
 #include "platform/DescriptorBudget.h"
 #include "platform/DescriptorLimit.h"
 #include "platform/KeptThreads.h"
+#include "platform/ListenBacklog.h"
 #include "platform/ServedClient.h"
 #include "platform/SocketSupport.h"
 #include "platform/SystemLog.h"
@@ -155,6 +156,10 @@ bool UnixSocketServer::start(QString *error)
         }
         return fail(StartFailure::Socket, QStringLiteral("Failed to create a pipe: %1").arg(systemText(err)), error);
     }
+    // Before the threads are made, each of which takes a descriptor: a
+    // number beneath a limit lowered later to about what the process holds.
+    m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    m_backlog = std::make_unique<ListenBacklog>();
     m_listenFd = fd;
     startWorkers();
     // A stop came while the workers were made: nothing is accepted any
@@ -189,7 +194,9 @@ int UnixSocketServer::listenOnPath(QString *error)
                         QStringLiteral("Cannot remove stale socket %1: %2").arg(m_socketPath, systemText(errno)), error), -1;
     }
 
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking: an accept never waits, even one made on a count of the
+    // backlog rather than after poll() (see refuseBeyondBacklog).
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         return fail(StartFailure::Socket, QStringLiteral("Failed to create socket: %1").arg(systemText(errno)), error), -1;
 
@@ -249,6 +256,10 @@ void UnixSocketServer::stop()
     if (m_acceptor.joinable())
         m_acceptor.join();
     ::close(m_listenFd.exchange(-1));
+    if (m_reserveFd >= 0)
+        ::close(m_reserveFd); // no acceptor was made to close it
+    m_reserveFd = -1;
+    m_backlog.reset();
     {
         std::unique_lock handlers(m_handlersMutex);
         m_handlersDone.wait(handlers, [this] { return m_handlers == 0; });
@@ -310,6 +321,10 @@ void UnixSocketServer::acceptLoop()
         if (m_connectionCap == 0)
             shareDescriptors(open);
         const bool atCap = open >= m_connectionCap;
+        if (atCap && Clock::now() >= m_nextBacklogLook) {
+            m_nextBacklogLook = Clock::now() + std::chrono::milliseconds(capRecheckMs);
+            refuseBeyondBacklog();
+        }
         // At the cap with none idle, a reply whose reader has taken nothing
         // of it makes room once it is due (see giveUpUntakenReply).
         const auto resume = atCap && incoming.empty() ? std::max(acceptPausedUntil, firstUntakenDue(outgoing))
@@ -356,6 +371,8 @@ void UnixSocketServer::acceptLoop()
             // connections it leaves room for.
             const size_t connections = openConnections(incoming.size() + outgoing.size());
             shareDescriptors(connections);
+            if (connections >= m_connectionCap)
+                refuseBeyondBacklog();
             // At the cap with none idle and no reply untaken, the connection
             // waits in the backlog.
             const bool room = connections < m_connectionCap || dropOldestIdle(incoming)
@@ -435,23 +452,14 @@ bool UnixSocketServer::acceptOne(std::vector<Incoming> &incoming)
         // Every descriptor is taken and no connection is idle: the reserve
         // makes room to take the waiting connection and close it, so that it
         // hears at once that it was refused and the backlog moves.
-        if (m_reserveFd >= 0) {
-            ::close(m_reserveFd);
-            m_reserveFd = -1;
-        }
-        const int refused = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (refused >= 0) {
-            refuse(refused);
-            ::close(refused);
-        }
-        m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const bool refused = refuseWaiting();
         const auto now = Clock::now();
         if (now - m_lastShortageWarning > std::chrono::seconds(60)) {
             m_lastShortageWarning = now;
             warn(QStringLiteral("out of file descriptors on %1 (%2); refusing connections until some are free")
                      .arg(m_socketPath, systemText(err)));
         }
-        return refused >= 0;
+        return refused;
     }
     ucred cred{};
     socklen_t len = sizeof cred;

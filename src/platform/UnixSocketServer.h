@@ -9,6 +9,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <semaphore>
 #include <sys/types.h>
@@ -16,6 +17,7 @@
 #include <vector>
 
 struct pollfd;
+class ListenBacklog;
 
 // Settings of a UnixSocketServer (UnixSocketServer::Options).
 struct UnixSocketServerOptions
@@ -216,6 +218,13 @@ private:
     void shedConnections(std::vector<Incoming> &incoming, std::vector<Outgoing> &outgoing, size_t count, bool idleOnly);
     // Tells a connection refused for want of descriptors why (refusedReply).
     void refuse(int fd) const;
+    // Takes the oldest waiting connection and refuses it, with the help of
+    // the reserve descriptor when no other is free; false when none could be
+    // taken.
+    bool refuseWaiting();
+    // At the cap: refuses the oldest waiting connections beyond what the
+    // open ones clear in about half a second (see the source).
+    void refuseBeyondBacklog();
     // Reads what has arrived; false when the connection left the reader
     // (handed to a worker, refused or closed).
     bool readSome(Incoming &connection);
@@ -255,8 +264,14 @@ private:
     int m_stopPipe[2] = {-1, -1};
     int m_wakePipe[2] = {-1, -1};
     // Held open so that a connection can still be accepted (and refused)
-    // when every other descriptor is taken.
+    // when every other descriptor is taken. Opened before the threads are
+    // made, so that its number is low: under a limit lowered below what the
+    // process holds, only a number beneath it is any use.
     int m_reserveFd = -1;
+    // Counts the connections waiting in the backlog (opened with the reserve).
+    std::unique_ptr<ListenBacklog> m_backlog;
+    std::chrono::steady_clock::time_point m_nextBacklogLook{};
+    std::chrono::steady_clock::time_point m_lastBacklogWarning{};
     // Connections handed to a worker whose reply the acceptor has not taken yet.
     std::atomic<size_t> m_handling{0};
     size_t m_connectionCap = 0; // 0 until the acceptor first counts

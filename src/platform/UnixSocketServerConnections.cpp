@@ -2,20 +2,73 @@
 
 #include "platform/DescriptorBudget.h"
 #include "platform/DescriptorLimit.h"
+#include "platform/ListenBacklog.h"
 #include "platform/SocketSupport.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 // How UnixSocketServer shares the descriptors its process may hold: the
-// connection cap, following the limit in force, and the connections it
-// closes to make room.
+// connection cap, following the limit in force, the connections it closes to
+// make room and those it refuses while others wait.
 
 namespace {
 using SocketSupport::Clock;
+
+// Connections let wait in the backlog at the cap, for each open one. When
+// none of the open ones reads its reply, each makes room for a waiting one
+// at least every untaken grace (see giveUpUntakenReply), so ten are let in
+// within about half a second.
+constexpr size_t waitingPerConnection = 10;
+}
+
+bool UnixSocketServer::refuseWaiting()
+{
+    int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0 && (errno == EMFILE || errno == ENFILE) && m_reserveFd >= 0) {
+        ::close(m_reserveFd);
+        m_reserveFd = -1;
+        fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+    if (fd >= 0) {
+        refuse(fd);
+        ::close(fd);
+    }
+    if (m_reserveFd < 0)
+        m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return fd >= 0;
+}
+
+void UnixSocketServer::refuseBeyondBacklog()
+{
+    // The backlog is first in, first out: a client queued behind hundreds
+    // that never read their replies would wait for each of them in turn
+    // (seconds to minutes). The oldest beyond what the open connections let
+    // in within about half a second hear at once that they were refused
+    // (and may ask again); the newest are served.
+    const long waiting = m_backlog ? m_backlog->waiting(m_listenFd) : -1;
+    const size_t room = std::max<size_t>(m_connectionCap, 1) * waitingPerConnection;
+    if (waiting < 0 || size_t(waiting) <= room)
+        return;
+    const size_t excess = size_t(waiting) - room;
+    size_t refused = 0;
+    while (refused < excess && refuseWaiting())
+        ++refused;
+    const auto now = Clock::now();
+    if (refused > 0 && now - m_lastBacklogWarning > std::chrono::seconds(60)) {
+        m_lastBacklogWarning = now;
+        warn(QStringLiteral("%1 connections waiting on %2 with all %3 it has room for open; refused the %4 oldest")
+                 .arg(waiting)
+                 .arg(m_socketPath)
+                 .arg(m_connectionCap)
+                 .arg(refused));
+    }
 }
 
 void UnixSocketServer::shareDescriptors(size_t connections)

@@ -1,3 +1,4 @@
+#include "platform/DescriptorLimit.h"
 #include "platform/UnixSocketClient.h"
 #include "support/DaemonUnderTest.h"
 #include "support/DescriptorSlots.h"
@@ -81,11 +82,15 @@ TEST(HalvorndSlowClients, PlainRequestsAreAnsweredPromptlyBesideHostileClients)
 
 // With descriptors for one connection at a time (a low limit, lowered while
 // the daemon runs), clients that never read their replies are given up as
-// soon as another connection waits: a probe queued behind thirty of them is
-// answered, where giving each up only after the 10 s a silent reader is
-// allowed would keep it waiting for minutes.
+// soon as another connection waits, and those queued beyond what the one
+// connection clears soon are refused at once: a probe queued behind them is
+// answered. Giving each up in turn, after the 50 ms a reader is allowed to
+// take the first of its reply, kept a probe behind 1,000 of them waiting for
+// at least 50 s on any machine; giving each up after the 10 s a silent reader
+// is allowed, for hours.
 TEST(HalvorndSlowClients, NonReadersDoNotKeepAProbeWaitingAtALowLimit)
 {
+    DescriptorLimit::raiseToHard(); // a thousand clients in this process
     TempHome home;
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Buy milk\n"));
     ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Areas/Work/work.org"), manyTasks(300)));
@@ -102,10 +107,18 @@ TEST(HalvorndSlowClients, NonReadersDoNotKeepAProbeWaitingAtALowLimit)
     limit.rlim_cur = rlim_t(DescriptorSlots::limitLeaving(QStringLiteral("/proc/%1/fd").arg(pid), 24));
     ASSERT_EQ(::prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0);
 
-    HostileClients hostile({.socketPath = daemon->socketPath(), .request = tasksRequest, .nonReaders = 30, .slowReaders = 0});
-    const UnixSocketResult probe =
-        UnixSocketClient::exchange(daemon->socketPath(), R"({"module":"gtd","cmd":"metrics"})" "\n", 9s);
-    ASSERT_TRUE(probe.ok) << qPrintable(probe.error);
-    EXPECT_TRUE(QJsonDocument::fromJson(probe.reply).object().value("success").toBool()) << probe.reply.constData();
+    const QByteArray metricsRequest = R"({"module":"gtd","cmd":"metrics"})" "\n";
+    struct Case
+    {
+        int nonReaders;
+        std::chrono::milliseconds bound; // "never", generously: a probe is answered in well under a second
+    };
+    for (const Case &c : {Case{30, 9s}, Case{1000, 30s}}) {
+        SCOPED_TRACE(c.nonReaders);
+        HostileClients hostile({.socketPath = daemon->socketPath(), .request = tasksRequest, .nonReaders = c.nonReaders, .slowReaders = 0});
+        const UnixSocketResult probe = UnixSocketClient::exchange(daemon->socketPath(), metricsRequest, c.bound);
+        ASSERT_TRUE(probe.ok) << qPrintable(probe.error);
+        EXPECT_TRUE(QJsonDocument::fromJson(probe.reply).object().value("success").toBool()) << probe.reply.constData();
+    }
     EXPECT_TRUE(daemon->process().isRunning());
 }

@@ -360,3 +360,42 @@ TEST(DescriptorExhaustion, AClientArrivingWithNoDescriptorLeftTakesThePlaceOfAnI
     EXPECT_EQ(r.reply, "got:after\n");
     server.stop();
 }
+
+// A limit lowered below what the process holds once the server has made its
+// threads (each keeps a descriptor for its wake-up): the descriptor kept for
+// refusing was taken before them, so its number is beneath the limit and a
+// waiting client is still told at once that it was refused, rather than wait
+// unanswered until the limit rises.
+TEST(DescriptorExhaustion, AClientIsRefusedAtOnceUnderALimitBelowWhatTheThreadsHold)
+{
+    TempHome home;
+    const QString socketPath = home.filePath(QStringLiteral(".cache/halvorn/test.sock"));
+    UnixSocketServer::Options options;
+    options.workerThreads = 48;
+    options.warn = [](const QString &) {};
+    const long before = openDescriptors();
+    ASSERT_GT(before, 0);
+    UnixSocketServer server(socketPath, [](const QByteArray &request) { return QByteArray("got:") + request; }, options);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    ASSERT_TRUE(UnixSocketClient::exchange(socketPath, "before\n", 10s).ok);
+    ASSERT_GT(openDescriptors(), before + 48);
+
+    sockaddr_un addr{};
+    ASSERT_TRUE(UnixSocketAddress::fill(socketPath, addr, nullptr));
+    WaitingClient client;
+    ASSERT_GE(client.fd, 0);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    // Room for what the process held before the server and the server's own
+    // first few; far below its threads'.
+    rlimit lowered = saved;
+    lowered.rlim_cur = rlim_t(before + 16);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    const bool connected = client.connectTo(addr);
+    const bool refused = connected && client.refusedWithin(kRefusalBound);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(UnixSocketClient::exchange(socketPath, "after\n", 10s).reply == "got:after\n");
+}

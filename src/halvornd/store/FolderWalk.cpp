@@ -214,13 +214,10 @@ struct FolderWalker
             qsizetype looked = 0;
             for (const WalkMemory::Entry &entry : std::as_const(entries)) {
                 FolderWalk::Item child = childOf(item, entry.name);
-                if (entry.kind == WalkMemory::Kind::File) {
-                    child.size = -1;
-                    if (file)
-                        file(child);
-                } else {
+                if (entry.kind == WalkMemory::Kind::File)
+                    knownFile(child);
+                else
                     recalledChild(child, entry, looks.at(size_t(looked++)));
-                }
             }
             return;
         }
@@ -251,6 +248,15 @@ struct FolderWalker
         });
     }
 
+    // A file whose name is known but whose size is not (taken from the
+    // memory, or not answering now): reported with a size of -1.
+    void knownFile(FolderWalk::Item &child) const
+    {
+        child.size = -1;
+        if (file)
+            file(child);
+    }
+
     // A folder that did not answer within the bound: what the last walk
     // found in it is reported as it was (files without a size), and the
     // walk is not complete, so that the next one looks again.
@@ -261,13 +267,10 @@ struct FolderWalker
             return;
         for (const WalkMemory::Entry &entry : std::as_const(entries)) {
             FolderWalk::Item child = childOf(item, entry.name);
-            if (entry.kind == WalkMemory::Kind::File) {
-                child.size = -1;
-                if (file)
-                    file(child);
-            } else if (!enter || enter(child)) {
+            if (entry.kind == WalkMemory::Kind::File)
+                knownFile(child);
+            else if (!enter || enter(child))
                 unanswered(child);
-            }
         }
     }
 
@@ -283,9 +286,7 @@ struct FolderWalker
             if (listed.second == DT_REG) {
                 if (remembered && memory->keepsFile(name))
                     remembered->append({name, WalkMemory::Kind::File});
-                child.size = -1;
-                if (file)
-                    file(child);
+                knownFile(child);
             } else {
                 if (remembered)
                     remembered->append({name, listed.second == DT_LNK ? WalkMemory::Kind::Link : WalkMemory::Kind::Folder});

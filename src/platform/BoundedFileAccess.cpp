@@ -29,6 +29,11 @@ struct BoundedFileBatch
     std::condition_variable progressed;
 };
 
+QString folderOf(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
+
 // Everything under one mutex: the batches waiting for a helper, the idle
 // helpers, and the folders a helper still waits in.
 struct BoundedFileHelpers
@@ -38,7 +43,9 @@ struct BoundedFileHelpers
     std::deque<std::shared_ptr<BoundedFileBatch>> queue;
     qsizetype idle = 0;
     int stuck = 0;
-    QHash<QString, int> stalledFolders; // folder -> helpers waiting in it
+    // Folders given up on -> the helpers waiting in them: "a/b" for a file
+    // of a/b that did not answer, "a/b/" for the folder itself.
+    QHash<QString, int> stalledFolders;
     std::function<void(bool, const QString &)> log;
     std::function<bool()> stopping;
 
@@ -46,6 +53,32 @@ struct BoundedFileHelpers
     {
         if (log)
             log(warning, message);
+    }
+
+    // Whether a look at `path` would wait for a server given up on: a file
+    // of a folder one of whose files did not answer, or anything below a
+    // folder (a path ending in '/') that did not answer itself, which lies
+    // on the same server.
+    bool stalled(const QString &path) const
+    {
+        if (stalledFolders.isEmpty())
+            return false;
+        if (stalledFolders.contains(folderOf(path)))
+            return true;
+        for (qsizetype slash = path.indexOf(QLatin1Char('/'), 1); slash >= 0;
+             slash = path.indexOf(QLatin1Char('/'), slash + 1))
+            if (stalledFolders.contains(path.left(slash + 1)))
+                return true;
+        return false;
+    }
+
+    // The folder given up on for a helper left waiting no longer counts.
+    void comesBack(const QString &folder, const QString &path)
+    {
+        --stuck;
+        if (auto it = stalledFolders.find(folder); it != stalledFolders.end() && --*it <= 0)
+            stalledFolders.erase(it);
+        tell(false, QStringLiteral("%1 answers again").arg(path));
     }
 };
 
@@ -56,18 +89,13 @@ BoundedFileHelpers &helpers()
     return *shared;
 }
 
-QString folderOf(const QString &path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('/')));
-}
-
 // Runs the batch's looks in turn until it is finished or given up on.
 void serveBatch(BoundedFileHelpers &h, BoundedFileBatch &batch, std::unique_lock<std::mutex> &lock)
 {
     while (!batch.abandoned && batch.next < batch.paths.size()) {
         const qsizetype i = batch.next++;
         const QString &path = batch.paths.at(i);
-        if (h.stalledFolders.contains(folderOf(path)))
+        if (h.stalled(path))
             continue; // left without a result: not answering
         batch.current = i;
         batch.since = Clock::now();
@@ -77,12 +105,8 @@ void serveBatch(BoundedFileHelpers &h, BoundedFileBatch &batch, std::unique_lock
         batch.current = -1;
         if (batch.abandoned) {
             // Back from a wait the caller gave up on: the folder answers again.
-            if (!batch.stalledFolder.isEmpty()) {
-                --h.stuck;
-                if (auto it = h.stalledFolders.find(batch.stalledFolder); it != h.stalledFolders.end() && --*it <= 0)
-                    h.stalledFolders.erase(it);
-                h.tell(false, QStringLiteral("%1 answers again").arg(path));
-            }
+            if (!batch.stalledFolder.isEmpty())
+                h.comesBack(batch.stalledFolder, path);
             return;
         }
         // The caller is not woken for each look: it looks at the one in
@@ -134,7 +158,7 @@ bool BoundedFileAccess::answers(const QString &path)
 {
     BoundedFileHelpers &h = helpers();
     std::lock_guard lock(h.mutex);
-    return !h.stalledFolders.contains(folderOf(path));
+    return !h.stalled(path);
 }
 
 QString BoundedFileAccess::notAnsweringReason()
@@ -183,14 +207,15 @@ void BoundedFileAccess::runAll(const QStringList &paths, Look look)
             }
             const auto now = Clock::now();
             // Given up at the bound, or as soon as another look in the same
-            // folder was given up on: it waits for the same server.
+            // folder (or one holding it) was given up on: it waits for the
+            // same server.
             if (batch->current >= 0
-                && (now - batch->since >= limit || h.stalledFolders.contains(folderOf(batch->paths.at(batch->current))))) {
+                && (now - batch->since >= limit || h.stalled(batch->paths.at(batch->current)))) {
                 // Given up: this helper stays where it waits, and the rest
                 // goes to another one.
                 const QString &path = batch->paths.at(batch->current);
                 batch->abandoned = true;
-                batch->stalledFolder = folderOf(path);
+                batch->stalledFolder = path.endsWith(QLatin1Char('/')) ? path : folderOf(path);
                 ++h.stalledFolders[batch->stalledFolder];
                 ++h.stuck;
                 h.tell(true, QStringLiteral("%1 has not answered in %2 ms: its folder counts as not answering "

@@ -107,11 +107,13 @@ struct Looked
 // The names of a folder with their types as the listing gives them.
 using Listing = std::vector<std::pair<QString, unsigned char>>;
 
-// Paths handed to BoundedFileAccess: a folder, a link, or a name whose kind
-// the listing did not tell is looked at as a folder of its own (a trailing
-// '/'), so that a mount or link whose file system stops answering is given
-// up on alone, not the folder that holds it; a regular file as a file of
-// its folder.
+// Paths handed to BoundedFileAccess: a folder or a link is looked at as a
+// folder of its own (a trailing '/'), so that a mount or link whose file
+// system stops answering is given up on alone, not the folder that holds
+// it; a regular file as a file of its folder, and so is a name whose kind
+// the listing did not tell: a file system that does not tell kinds holds
+// mostly files on its own device, and one that stops answering is then
+// given up on once for the folder, not once for each of its names.
 QString keyedAsFolder(const QString &path)
 {
     return path + QLatin1Char('/');
@@ -229,15 +231,18 @@ struct FolderWalker
         QStringList toLook;
         for (const auto &[name, type] : *names) {
             const QString path = childOf(item, name).path;
-            toLook << (type == DT_REG ? path : keyedAsFolder(path));
+            toLook << (type == DT_REG || type == DT_UNKNOWN ? path : keyedAsFolder(path));
         }
         const auto looks = lookAll(toLook);
         for (size_t i = 0; i < names->size(); ++i)
             listedChild(item, names->at(i), looks.at(i), memory ? &entries : nullptr);
-        // A listing where a name did not answer is not kept: what that name
-        // is was only guessed, so the folder is listed again next time.
-        if (memory && std::all_of(looks.cbegin(), looks.cend(), [](const auto &looked) { return looked.has_value(); }))
-            memory->remember(item.path, st, std::move(entries));
+        // A listing where a name did not answer is not trusted: what that
+        // name is was only guessed, so the folder is listed again next time.
+        // It is kept all the same, for a walk that finds the folder itself
+        // not answering to report what it holds.
+        if (memory)
+            memory->remember(item.path, st, std::move(entries),
+                             std::all_of(looks.cbegin(), looks.cend(), [](const auto &looked) { return looked.has_value(); }));
     }
 
     std::vector<std::optional<Looked>> lookAll(const QStringList &paths) const
@@ -282,8 +287,12 @@ struct FolderWalker
         FolderWalk::Item child = childOf(parent, name);
         if (!looked) {
             // Not answering: kept as the last walk saw it, a folder by what it
-            // holds, a file without a size.
-            if (listed.second == DT_REG) {
+            // holds, a file without a size. A name whose kind the listing did
+            // not tell is what the last walk found it to be.
+            const bool isFile = listed.second == DT_REG
+                || (listed.second == DT_UNKNOWN && memory
+                    && memory->keptKind(parent.path, name) == WalkMemory::Kind::File);
+            if (isFile) {
                 if (remembered && memory->keepsFile(name))
                     remembered->append({name, WalkMemory::Kind::File});
                 knownFile(child);

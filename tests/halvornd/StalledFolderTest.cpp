@@ -277,3 +277,26 @@ TEST_F(StalledFolderTest, NamesOfUntoldKindsThatStallGiveTheirFolderUpOnce)
     folder->release();
     EXPECT_TRUE(waitForTask(QStringLiteral("Remote new")));
 }
+
+// A network folder whose file system stops answering a look at itself
+// (statfs, which a walk asks of each device it meets, to keep out the
+// kernel's pseudo file systems) while its files still answer: neither the
+// watches' set-up nor the scan is held, the local files are served, the
+// folder is named in the log, and once it answers its entries come.
+TEST_F(StalledFolderTest, AFileSystemThatDoesNotAnswerStatfsHoldsNoWalk)
+{
+    folder->stallFileSystem();
+    start({});
+    ASSERT_TRUE(folder->waitForStalledLook(QStringLiteral("/")));
+    expectLocalRequestsAnswer(QStringLiteral("Local beside a silent file system"));
+    const auto until = std::chrono::steady_clock::now() + kStalledAnswerBound;
+    while (!daemon->log().contains("Areas/Remote/ has not answered") && std::chrono::steady_clock::now() < until) {
+        if (!timed(QStringLiteral("tasks")).contains(QStringLiteral("success")))
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(daemon->log().contains("Areas/Remote/ has not answered")) << daemon->log().right(2000).constData();
+
+    folder->release();
+    EXPECT_TRUE(waitForTask(QStringLiteral("Remote three")));
+}

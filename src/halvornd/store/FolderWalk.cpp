@@ -199,8 +199,13 @@ struct FolderWalker
             memory->folderMet(encoded, st);
         if (!seen.insert({st.st_dev, st.st_ino}).second)
             return; // a linked folder already walked (or a loop)
-        if (const QString why = fence.refusal(encoded, st); !why.isEmpty()) {
+        bool answers = true;
+        if (const QString why = fence.refusal(encoded, st, &answers); !why.isEmpty()) {
             reportSkipped(item.path, why);
+            return;
+        }
+        if (!answers) {
+            unanswered(item);
             return;
         }
         if (enter && !enter(item))

@@ -2,6 +2,7 @@
 
 #include <QHash>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -10,6 +11,22 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// How long the caller and an idle helper look for each other's next step
+// before they sleep. A walk hands over a folder's listing and then the looks
+// at its names, each done in microseconds on a local disk: a sleep and a
+// wake-up on both sides of each hand-over cost more than the looks did.
+constexpr auto handOverPatience = std::chrono::microseconds(50);
+
+// Yields until `done` or the patience runs out.
+template <class Done>
+void briefly(Done done)
+{
+    const auto until = Clock::now() + handOverPatience;
+    while (!done() && Clock::now() < until)
+        std::this_thread::yield();
+}
+
 using Look = std::function<std::function<void()>(qsizetype, const QString &)>;
 
 // The looks one caller waits for, taken in turn by one helper.
@@ -20,7 +37,7 @@ struct BoundedFileBatch
     qsizetype next = 0;     // the index the helper takes next
     qsizetype current = -1; // the index the helper is in (-1: none)
     Clock::time_point since; // when it began it
-    bool finished = false;
+    std::atomic<bool> finished = false; // set under the mutex; also read without it
     // The caller stopped waiting: the helper takes no further index and
     // stores nothing more. `stalledFolder` names the folder it was given up
     // on (empty when the process is stopping).
@@ -29,6 +46,11 @@ struct BoundedFileBatch
     std::condition_variable progressed;
 };
 
+QString folderOf(const QString &path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
+
 // Everything under one mutex: the batches waiting for a helper, the idle
 // helpers, and the folders a helper still waits in.
 struct BoundedFileHelpers
@@ -36,9 +58,12 @@ struct BoundedFileHelpers
     std::mutex mutex;
     std::condition_variable work;
     std::deque<std::shared_ptr<BoundedFileBatch>> queue;
+    std::atomic<qsizetype> queued = 0; // the queue's size, read without the mutex
     qsizetype idle = 0;
     int stuck = 0;
-    QHash<QString, int> stalledFolders; // folder -> helpers waiting in it
+    // Folders given up on -> the helpers waiting in them: "a/b" for a file
+    // of a/b that did not answer, "a/b/" for the folder itself.
+    QHash<QString, int> stalledFolders;
     std::function<void(bool, const QString &)> log;
     std::function<bool()> stopping;
 
@@ -46,6 +71,32 @@ struct BoundedFileHelpers
     {
         if (log)
             log(warning, message);
+    }
+
+    // Whether a look at `path` would wait for a server given up on: a file
+    // of a folder one of whose files did not answer, or anything below a
+    // folder (a path ending in '/') that did not answer itself, which lies
+    // on the same server.
+    bool stalled(const QString &path) const
+    {
+        if (stalledFolders.isEmpty())
+            return false;
+        if (stalledFolders.contains(folderOf(path)))
+            return true;
+        for (qsizetype slash = path.indexOf(QLatin1Char('/'), 1); slash >= 0;
+             slash = path.indexOf(QLatin1Char('/'), slash + 1))
+            if (stalledFolders.contains(path.left(slash + 1)))
+                return true;
+        return false;
+    }
+
+    // The folder given up on for a helper left waiting no longer counts.
+    void comesBack(const QString &folder, const QString &path)
+    {
+        --stuck;
+        if (auto it = stalledFolders.find(folder); it != stalledFolders.end() && --*it <= 0)
+            stalledFolders.erase(it);
+        tell(false, QStringLiteral("%1 answers again").arg(path));
     }
 };
 
@@ -56,18 +107,13 @@ BoundedFileHelpers &helpers()
     return *shared;
 }
 
-QString folderOf(const QString &path)
-{
-    return path.left(path.lastIndexOf(QLatin1Char('/')));
-}
-
 // Runs the batch's looks in turn until it is finished or given up on.
 void serveBatch(BoundedFileHelpers &h, BoundedFileBatch &batch, std::unique_lock<std::mutex> &lock)
 {
     while (!batch.abandoned && batch.next < batch.paths.size()) {
         const qsizetype i = batch.next++;
         const QString &path = batch.paths.at(i);
-        if (h.stalledFolders.contains(folderOf(path)))
+        if (h.stalled(path))
             continue; // left without a result: not answering
         batch.current = i;
         batch.since = Clock::now();
@@ -77,12 +123,8 @@ void serveBatch(BoundedFileHelpers &h, BoundedFileBatch &batch, std::unique_lock
         batch.current = -1;
         if (batch.abandoned) {
             // Back from a wait the caller gave up on: the folder answers again.
-            if (!batch.stalledFolder.isEmpty()) {
-                --h.stuck;
-                if (auto it = h.stalledFolders.find(batch.stalledFolder); it != h.stalledFolders.end() && --*it <= 0)
-                    h.stalledFolders.erase(it);
-                h.tell(false, QStringLiteral("%1 answers again").arg(path));
-            }
+            if (!batch.stalledFolder.isEmpty())
+                h.comesBack(batch.stalledFolder, path);
             return;
         }
         // The caller is not woken for each look: it looks at the one in
@@ -99,10 +141,16 @@ void helperLoop()
     std::unique_lock lock(h.mutex);
     for (;;) {
         ++h.idle;
+        if (h.queue.empty()) {
+            lock.unlock();
+            briefly([&h] { return h.queued.load(std::memory_order_acquire) > 0; });
+            lock.lock();
+        }
         h.work.wait(lock, [&h] { return !h.queue.empty(); });
         --h.idle;
         const std::shared_ptr<BoundedFileBatch> batch = std::move(h.queue.front());
         h.queue.pop_front();
+        h.queued.store(qsizetype(h.queue.size()), std::memory_order_release);
         serveBatch(h, *batch, lock);
     }
 }
@@ -119,6 +167,7 @@ bool handOver(BoundedFileHelpers &h, const std::shared_ptr<BoundedFileBatch> &ba
         }
     }
     h.queue.push_back(batch);
+    h.queued.store(qsizetype(h.queue.size()), std::memory_order_release);
     h.work.notify_one();
     return true;
 }
@@ -134,7 +183,7 @@ bool BoundedFileAccess::answers(const QString &path)
 {
     BoundedFileHelpers &h = helpers();
     std::lock_guard lock(h.mutex);
-    return !h.stalledFolders.contains(folderOf(path));
+    return !h.stalled(path);
 }
 
 QString BoundedFileAccess::notAnsweringReason()
@@ -174,6 +223,9 @@ void BoundedFileAccess::runAll(const QStringList &paths, Look look)
                 look(i, paths.at(i))();
             return;
         }
+        lock.unlock();
+        briefly([&batch] { return batch->finished.load(std::memory_order_acquire); });
+        lock.lock();
         for (;;) {
             if (batch->finished)
                 return;
@@ -186,14 +238,15 @@ void BoundedFileAccess::runAll(const QStringList &paths, Look look)
             }
             const auto now = Clock::now();
             // Given up at the bound, or as soon as another look in the same
-            // folder was given up on: it waits for the same server.
+            // folder (or one holding it) was given up on: it waits for the
+            // same server.
             if (batch->current >= 0
-                && (now - batch->since >= limit || h.stalledFolders.contains(folderOf(batch->paths.at(batch->current))))) {
+                && (now - batch->since >= limit || h.stalled(batch->paths.at(batch->current)))) {
                 // Given up: this helper stays where it waits, and the rest
                 // goes to another one.
                 const QString &path = batch->paths.at(batch->current);
                 batch->abandoned = true;
-                batch->stalledFolder = folderOf(path);
+                batch->stalledFolder = path.endsWith(QLatin1Char('/')) ? path : folderOf(path);
                 ++h.stalledFolders[batch->stalledFolder];
                 ++h.stuck;
                 h.tell(true, QStringLiteral("%1 has not answered in %2 ms: its folder counts as not answering "

@@ -15,9 +15,10 @@
 // did not come back in time is left where it waits (the kernel holds it
 // until the file system answers or the process ends) and is not given
 // other work while it waits; meanwhile every file of that folder counts as
-// not answering and is not looked at again, so that one stalled folder
-// costs the bound once, not once per file and request. Once the helper
-// comes back, the folder answers again.
+// not answering and is not looked at again (and where the look was at a
+// folder itself, a path ending in '/', everything below that folder), so
+// that one stalled folder costs the bound once, not once per file, folder
+// and request. Once the helper comes back, the folder answers again.
 class BoundedFileAccess
 {
 public:

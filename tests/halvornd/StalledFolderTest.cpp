@@ -347,3 +347,87 @@ TEST_F(StalledFolderTest, AStopRemovesTheSocketWhileAReadWaits)
     EXPECT_EQ(daemon->stop(), 0);
     daemon.reset();
 }
+
+// A network folder whose listings tell no kinds of names (each name's kind
+// takes a stat of its own) and whose names' stats stop answering while the
+// folder's own stat and listing still answer: a sweep that lists it again
+// gives the folder up once, not once for each name (each cost the bound),
+// and its files keep the entries last read.
+TEST_F(StalledFolderTest, NamesOfUntoldKindsThatStallGiveTheirFolderUpOnce)
+{
+    const QStringList names{QStringLiteral("more1.org"), QStringLiteral("more2.org"), QStringLiteral("more3.org"),
+                            QStringLiteral("more4.org"), QStringLiteral("remote.org")};
+    for (int i = 1; i <= 4; ++i)
+        home->writeFile(QStringLiteral("remote-server/more%1.org").arg(i), QStringLiteral("* TODO More %1\n").arg(i).toUtf8());
+    folder->tellNoKinds();
+    start({QStringLiteral("-vv")});
+    ASSERT_TRUE(waitForTask(QStringLiteral("Remote three")));
+    ASSERT_TRUE(waitForTask(QStringLiteral("More 4")));
+    folder->stallNamesIn(QStringLiteral("/"));
+    // A new file on the server changes the folder: the next sweep lists it
+    // again and looks at each name.
+    home->writeFile(QStringLiteral("remote-server/new.org"), "* TODO Remote new\n");
+
+    // Requests until a sweep has ended after the folder was given up on.
+    const auto until = std::chrono::steady_clock::now() + kStalledAnswerBound;
+    const auto sweptAfterGivingUp = [this] {
+        const QByteArray log = daemon->log();
+        const qsizetype givenUp = log.indexOf("has not answered");
+        return givenUp >= 0 && log.indexOf("[store] sweep listed", givenUp) >= 0;
+    };
+    while (!sweptAfterGivingUp() && std::chrono::steady_clock::now() < until) {
+        if (!timed(QStringLiteral("tasks")).contains(QStringLiteral("success")))
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    // How many looks at the folder's names (or how many of its names) wait.
+    const auto stalled = [&](bool namesOnly) {
+        int count = 0;
+        for (const QString &name : names)
+            count += namesOnly ? std::min(folder->stalledLooks(QLatin1Char('/') + name), 1)
+                               : folder->stalledLooks(QLatin1Char('/') + name);
+        return count;
+    };
+    ASSERT_TRUE(sweptAfterGivingUp()) << daemon->log().right(2000).constData();
+    // Looks begun before the folder was given up on (a request's sweep and
+    // the daemon's own) may wait beside the first; the walk does not go on
+    // to the folder's other names.
+    EXPECT_LT(stalled(true), names.size()) << daemon->log().right(2000).constData();
+    const int waiting = stalled(false);
+    // Later sweeps that walk the tree again do not look at the folder again.
+    const qsizetype mark = daemon->log().size();
+    home->writeFile(QStringLiteral("Documents/GTD/Areas/Fresh/fresh.org"), "* TODO Fresh beside untold kinds\n");
+    EXPECT_TRUE(waitForTask(QStringLiteral("Fresh beside untold kinds")));
+    EXPECT_TRUE(daemon->log().indexOf("[store] sweep listed", mark) >= 0);
+    EXPECT_EQ(stalled(false), waiting);
+    const QStringList during = stalledTitles(timed(QStringLiteral("tasks")));
+    for (const char *title : {"Remote one", "Remote three", "More 1", "More 4", "Buy milk"})
+        EXPECT_TRUE(during.contains(QLatin1String(title))) << title;
+    expectLocalRequestsAnswer(QStringLiteral("Local beside untold kinds"));
+
+    folder->release();
+    EXPECT_TRUE(waitForTask(QStringLiteral("Remote new")));
+}
+
+// A network folder whose file system stops answering a look at itself
+// (statfs, which a walk asks of each device it meets, to keep out the
+// kernel's pseudo file systems) while its files still answer: neither the
+// watches' set-up nor the scan is held, the local files are served, the
+// folder is named in the log, and once it answers its entries come.
+TEST_F(StalledFolderTest, AFileSystemThatDoesNotAnswerStatfsHoldsNoWalk)
+{
+    folder->stallFileSystem();
+    start({});
+    ASSERT_TRUE(folder->waitForStalledLook(QStringLiteral("/")));
+    expectLocalRequestsAnswer(QStringLiteral("Local beside a silent file system"));
+    const auto until = std::chrono::steady_clock::now() + kStalledAnswerBound;
+    while (!daemon->log().contains("Areas/Remote/ has not answered") && std::chrono::steady_clock::now() < until) {
+        if (!timed(QStringLiteral("tasks")).contains(QStringLiteral("success")))
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_TRUE(daemon->log().contains("Areas/Remote/ has not answered")) << daemon->log().right(2000).constData();
+
+    folder->release();
+    EXPECT_TRUE(waitForTask(QStringLiteral("Remote three")));
+}

@@ -422,6 +422,7 @@ TEST_F(WalkBoundsTest, AfterAWalkOfALargeLinkedTreeSweepsStayCheap)
               << " ms (" << int(share * 100) << "%)\n";
     ASSERT_GE(idle.size(), 2) << "the daemon left alone did not sweep: " << daemon->log().mid(idleFrom).right(2000).constData();
     for (const SweepLine &sweep : idle) {
+        std::cout << sweep.line.constData() << '\n';
         EXPECT_EQ(sweep.listed, 0) << "a sweep listed folders again: " << sweep.line.constData();
         EXPECT_GT(sweep.folders, 10000) << "the linked tree was not swept: " << sweep.line.constData();
     }

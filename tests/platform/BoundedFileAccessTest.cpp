@@ -45,6 +45,11 @@ struct HeldLooks
         open = true;
         changed.notify_all();
     }
+    int waitingNow()
+    {
+        std::lock_guard lock(mutex);
+        return waiting;
+    }
     bool waitUntilNoneWaits()
     {
         std::unique_lock lock(mutex);
@@ -111,4 +116,53 @@ TEST(BoundedFileAccessTest, AHeldLookIsGivenUpOnAndItsFolderWaitsUntilItComesBac
     held->release();
     ASSERT_TRUE(waitUntilAnswers("/remote/other.org"));
     EXPECT_EQ(BoundedFileAccess::run<QString>("/remote/c.org", look), std::optional<QString>("read /remote/c.org"));
+}
+
+// A held look at a folder itself (a path ending in '/') gives up at once
+// everything below that folder, which waits for the same server: one helper
+// is left waiting, not one for each folder in it. A held look at a file
+// gives up the other files of its folder, not the folders in it (each may
+// be a mount of its own).
+TEST(BoundedFileAccessTest, AHeldFolderGivesUpWhatLiesBelowItAndAHeldFileOnlyItsFolder)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList paths;
+        std::vector<bool> answered;
+        const char *belowAnswers; // a path asked after the batch
+        bool belowAnswered;
+    };
+    for (const Case &c :
+         {Case{"a held folder", {"/tree/held/", "/tree/held/a.org", "/tree/held/sub/", "/tree/held/sub/b.org", "/tree/c.org"},
+               {false, false, false, false, true}, "/tree/held/sub/deeper/d.org", false},
+          Case{"a held file", {"/files/held.org", "/files/a.org", "/files/sub/", "/files/sub/b.org"},
+               {false, false, true, true}, "/files/sub/deeper/d.org", true}}) {
+        SCOPED_TRACE(c.name);
+        auto held = std::make_shared<HeldLooks>();
+        std::atomic<bool> answered{false};
+        std::thread watchdog([&] {
+            const auto until = std::chrono::steady_clock::now() + 60s;
+            while (!answered && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(10ms);
+            held->release();
+        });
+        const auto releaseOnExit = qScopeGuard([&] {
+            answered = true;
+            watchdog.join();
+            held->release();
+            held->waitUntilNoneWaits();
+        });
+        const auto look = [held](const QString &path) { return held->look(path); };
+
+        const auto answers = BoundedFileAccess::runEach<QString>(c.paths, look);
+        ASSERT_EQ(answers.size(), c.answered.size());
+        for (size_t i = 0; i < answers.size(); ++i)
+            EXPECT_EQ(answers[i].has_value(), c.answered[i]) << c.paths.at(qsizetype(i)).toStdString();
+        EXPECT_EQ(held->waitingNow(), 1) << "helpers left waiting in the held server";
+        EXPECT_EQ(BoundedFileAccess::answers(QString::fromLatin1(c.belowAnswers)), c.belowAnswered);
+        answered = true;
+        held->release();
+        ASSERT_TRUE(waitUntilAnswers(c.paths.front()));
+    }
 }

@@ -27,6 +27,9 @@ StallingFolder::StallingFolder(const QString &backing, const QString &mountPoint
     : m_mountPoint(mountPoint)
     , m_control(backing + QStringLiteral(".stalled"))
     , m_folderControl(m_control + QStringLiteral("-folder"))
+    , m_namesControl(m_control + QStringLiteral("-names"))
+    , m_statfsControl(m_control + QStringLiteral("-statfs"))
+    , m_untoldControl(m_control + QStringLiteral("-untold"))
     , m_log(backing + QStringLiteral(".log"))
 {
     const QString program = QStringLiteral(TARSEL_TEST_BIN_DIR "/stalling_folder");
@@ -82,10 +85,31 @@ void StallingFolder::stallFolder(const QString &name)
         control.write(name.toUtf8());
 }
 
+void StallingFolder::stallNamesIn(const QString &name)
+{
+    QFile control(m_namesControl);
+    if (control.open(QIODevice::WriteOnly))
+        control.write(name.toUtf8());
+}
+
+void StallingFolder::stallFileSystem()
+{
+    QFile control(m_statfsControl);
+    control.open(QIODevice::WriteOnly);
+}
+
+void StallingFolder::tellNoKinds()
+{
+    QFile control(m_untoldControl);
+    control.open(QIODevice::WriteOnly);
+}
+
 void StallingFolder::release()
 {
     QFile::remove(m_control);
     QFile::remove(m_folderControl);
+    QFile::remove(m_namesControl);
+    QFile::remove(m_statfsControl);
 }
 
 bool StallingFolder::waitForStalledLook(const QString &name, std::chrono::milliseconds within) const

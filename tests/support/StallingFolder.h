@@ -12,7 +12,7 @@
 // a backing folder, read-only. While stalled, every open and read of a file
 // in it waits until release(); listing it and the files' attributes still
 // answer, but for a folder stalled with stallFolder(), whose attributes and
-// listing wait until release(). Where the machine allows no FUSE mount, isMounted() is false and
+// listing wait until release(), and for the other waits below. Where the machine allows no FUSE mount, isMounted() is false and
 // why() says why. Released and unmounted when it goes out of scope, before
 // the home that holds it.
 class StallingFolder
@@ -32,7 +32,15 @@ public:
     // The attributes (stat) and the listing of the folder `name` (a path
     // in the mount, "/" for the mount itself) wait from now on.
     void stallFolder(const QString &name);
-    // Ends both kinds of wait.
+    // The attributes of every name in the folder `name` wait from now on
+    // (the folder's own answer).
+    void stallNamesIn(const QString &name);
+    // A look at the file system itself (statfs) waits from now on.
+    void stallFileSystem();
+    // Listings tell no kinds of names from now on (d_type unknown), as
+    // some network file systems' do; release() leaves this as it is.
+    void tellNoKinds();
+    // Ends every kind of wait.
     void release();
     // Waits until a look at `name` (a path in the folder, "/x.org") has
     // begun to wait; false when none did within `within`.
@@ -44,6 +52,9 @@ private:
     QString m_mountPoint;
     QString m_control;
     QString m_folderControl;
+    QString m_namesControl;
+    QString m_statfsControl;
+    QString m_untoldControl;
     QString m_log;
     std::unique_ptr<ChildProcess> m_server;
     bool m_mounted = false;

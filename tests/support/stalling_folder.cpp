@@ -5,9 +5,14 @@
 // attributes keep answering. While a second control file, the first's name
 // with "-folder" added, exists, the attributes (stat) and the listing of the
 // folder it names (a path in the mount, "/" for the mount itself) wait until
-// it is removed. Each wait that begins is told on standard output ("stalled
-// open <path>", "stalled read <path>", "stalled getattr <path>", "stalled
-// readdir <path>"), so that a test can wait for it rather than for a clock.
+// it is removed. While a third, the first's name with "-names" added,
+// exists, the attributes of every name in the folder it names wait (the
+// folder's own do not); while a fourth ("-statfs") exists, a look at the
+// file system (statfs) waits. While a fifth ("-untold") exists, listings
+// tell no kinds of names, as some network file systems' do. Each wait that
+// begins is told on standard output ("stalled open <path>", "stalled read
+// <path>", "stalled getattr <path>", "stalled readdir <path>", "stalled
+// statfs <path>"), so that a test can wait for it rather than for a clock.
 //
 //   stalling_folder <backing folder> <mount point> <control file>
 //
@@ -23,6 +28,7 @@
 #include <mutex>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -30,6 +36,9 @@ namespace {
 std::string backing;
 std::string control;
 std::string folderControl;
+std::string namesControl;
+std::string statfsControl;
+std::string untoldControl;
 std::mutex outputLock;
 
 std::string real(const char *path)
@@ -55,38 +64,61 @@ void waitWhileStalled(const char *what, const char *path)
     waitWhile(control, what, path);
 }
 
-// Waits while the folder control file names `path`.
-void waitWhileFolderStalled(const char *what, const char *path)
+// The path a control file names; empty when there is none.
+std::string namedIn(const std::string &file)
 {
-    FILE *named = std::fopen(folderControl.c_str(), "r");
+    FILE *named = std::fopen(file.c_str(), "r");
     if (!named)
-        return;
+        return {};
     char buffer[4096] = {};
     const size_t length = std::fread(buffer, 1, sizeof buffer - 1, named);
     std::fclose(named);
     std::string folder(buffer, length);
     while (!folder.empty() && folder.back() == '\n')
         folder.pop_back();
-    if (folder == path)
+    return folder;
+}
+
+// Waits while the folder control file names `path`.
+void waitWhileFolderStalled(const char *what, const char *path)
+{
+    if (const std::string folder = namedIn(folderControl); !folder.empty() && folder == path)
         waitWhile(folderControl, what, path);
+}
+
+// Waits while the names control file names the folder that holds `path`.
+void waitWhileNameStalled(const char *path)
+{
+    const std::string folder = namedIn(namesControl);
+    if (folder.empty())
+        return;
+    const std::string name(path);
+    const size_t slash = name.rfind('/');
+    if (slash == std::string::npos || name.size() == 1)
+        return;
+    const std::string parent = slash == 0 ? std::string("/") : name.substr(0, slash);
+    if (parent == folder)
+        waitWhile(namesControl, "getattr", path);
 }
 
 int getattrOf(const char *path, struct stat *st, struct fuse_file_info *)
 {
     waitWhileFolderStalled("getattr", path);
+    waitWhileNameStalled(path);
     return ::lstat(real(path).c_str(), st) == 0 ? 0 : -errno;
 }
 
 int listFolder(const char *path, void *buf, fuse_fill_dir_t fill, off_t, struct fuse_file_info *, enum fuse_readdir_flags)
 {
     waitWhileFolderStalled("readdir", path);
+    const bool untold = ::access(untoldControl.c_str(), F_OK) == 0;
     DIR *dir = ::opendir(real(path).c_str());
     if (!dir)
         return -errno;
     while (const dirent *entry = ::readdir(dir)) {
         struct stat st {};
         st.st_ino = entry->d_ino;
-        st.st_mode = mode_t(entry->d_type) << 12;
+        st.st_mode = untold ? 0 : mode_t(entry->d_type) << 12;
         if (fill(buf, entry->d_name, &st, 0, fuse_fill_dir_flags(0)))
             break;
     }
@@ -114,6 +146,12 @@ int readFile(const char *path, char *buf, size_t size, off_t offset, struct fuse
     waitWhileStalled("read", path);
     const ssize_t n = ::pread(int(fi->fh), buf, size, offset);
     return n < 0 ? -errno : int(n);
+}
+
+int statfsOf(const char *path, struct statvfs *fs)
+{
+    waitWhile(statfsControl, "statfs", path);
+    return ::statvfs(backing.c_str(), fs) == 0 ? 0 : -errno;
 }
 
 int releaseFile(const char *, struct fuse_file_info *fi)
@@ -144,12 +182,16 @@ int main(int argc, char *argv[])
     backing = argv[1];
     control = argv[3];
     folderControl = control + "-folder";
+    namesControl = control + "-names";
+    statfsControl = control + "-statfs";
+    untoldControl = control + "-untold";
     static fuse_operations operations{};
     operations.getattr = getattrOf;
     operations.readdir = listFolder;
     operations.open = openFile;
     operations.read = readFile;
     operations.release = releaseFile;
+    operations.statfs = statfsOf;
     operations.init = startFolder;
     char name[] = "stalling_folder";
     char foreground[] = "-f";

@@ -1,6 +1,7 @@
 #include "halvornd/store/FileWatcher.h"
 
 #include "halvornd/store/FolderWalk.h"
+#include "platform/BoundedFileAccess.h"
 
 #include <QFile>
 
@@ -86,7 +87,7 @@ void FileWatcher::watchFolders(const QStringList &folders)
     if (m_fd < 0)
         return;
     for (const QString &folder : folders) {
-        const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), watchMask);
+        const int wd = addWatch(folder);
         if (wd < 0)
             continue;
         std::lock_guard lock(m_mutex);
@@ -104,7 +105,7 @@ qsizetype FileWatcher::watchedFolders() const
 void FileWatcher::addTree(const QString &dir)
 {
     FolderWalk(dir).run([this](const FolderWalk::Item &folder) {
-        const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(folder.path).constData(), watchMask);
+        const int wd = addWatch(folder.path);
         if (wd < 0)
             return false;
         std::lock_guard lock(m_mutex);
@@ -113,6 +114,19 @@ void FileWatcher::addTree(const QString &dir)
         m_dirs.insert(wd, folder.path);
         return true;
     });
+}
+
+int FileWatcher::addWatch(const QString &folder) const
+{
+    // Looked at as a folder of its own (a trailing '/'): a mount whose file
+    // system stops answering is given up on alone. A watch added after the
+    // bound is not known here and reports nothing; the sweeps still see
+    // what changes there.
+    const int fd = m_fd;
+    return BoundedFileAccess::run<int>(folder + QLatin1Char('/'), [fd](const QString &keyed) {
+               return ::inotify_add_watch(fd, QFile::encodeName(keyed.chopped(1)).constData(), watchMask);
+           })
+        .value_or(-1);
 }
 
 void FileWatcher::run()

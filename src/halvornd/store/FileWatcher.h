@@ -35,6 +35,9 @@ public:
 
 private:
     void addTree(const QString &dir);
+    // inotify_add_watch on the folder, waited for at most
+    // BoundedFileAccess's bound; -1 when it failed or did not answer.
+    int addWatch(const QString &folder) const;
     void run();
 
     Callback m_callback;

@@ -107,11 +107,13 @@ struct Looked
 // The names of a folder with their types as the listing gives them.
 using Listing = std::vector<std::pair<QString, unsigned char>>;
 
-// Paths handed to BoundedFileAccess: a folder, a link, or a name whose kind
-// the listing did not tell is looked at as a folder of its own (a trailing
-// '/'), so that a mount or link whose file system stops answering is given
-// up on alone, not the folder that holds it; a regular file as a file of
-// its folder.
+// Paths handed to BoundedFileAccess: a folder or a link is looked at as a
+// folder of its own (a trailing '/'), so that a mount or link whose file
+// system stops answering is given up on alone, not the folder that holds
+// it; a regular file as a file of its folder, and so is a name whose kind
+// the listing did not tell: a file system that does not tell kinds holds
+// mostly files on its own device, and one that stops answering is then
+// given up on once for the folder, not once for each of its names.
 QString keyedAsFolder(const QString &path)
 {
     return path + QLatin1Char('/');
@@ -197,8 +199,13 @@ struct FolderWalker
             memory->folderMet(encoded, st);
         if (!seen.insert({st.st_dev, st.st_ino}).second)
             return; // a linked folder already walked (or a loop)
-        if (const QString why = fence.refusal(encoded, st); !why.isEmpty()) {
+        bool answers = true;
+        if (const QString why = fence.refusal(encoded, st, &answers); !why.isEmpty()) {
             reportSkipped(item.path, why);
+            return;
+        }
+        if (!answers) {
+            unanswered(item);
             return;
         }
         if (enter && !enter(item))
@@ -214,13 +221,10 @@ struct FolderWalker
             qsizetype looked = 0;
             for (const WalkMemory::Entry &entry : std::as_const(entries)) {
                 FolderWalk::Item child = childOf(item, entry.name);
-                if (entry.kind == WalkMemory::Kind::File) {
-                    child.size = -1;
-                    if (file)
-                        file(child);
-                } else {
+                if (entry.kind == WalkMemory::Kind::File)
+                    knownFile(child);
+                else
                     recalledChild(child, entry, looks.at(size_t(looked++)));
-                }
             }
             return;
         }
@@ -232,15 +236,18 @@ struct FolderWalker
         QStringList toLook;
         for (const auto &[name, type] : *names) {
             const QString path = childOf(item, name).path;
-            toLook << (type == DT_REG ? path : keyedAsFolder(path));
+            toLook << (type == DT_REG || type == DT_UNKNOWN ? path : keyedAsFolder(path));
         }
         const auto looks = lookAll(toLook);
         for (size_t i = 0; i < names->size(); ++i)
             listedChild(item, names->at(i), looks.at(i), memory ? &entries : nullptr);
-        // A listing where a name did not answer is not kept: what that name
-        // is was only guessed, so the folder is listed again next time.
-        if (memory && std::all_of(looks.cbegin(), looks.cend(), [](const auto &looked) { return looked.has_value(); }))
-            memory->remember(item.path, st, std::move(entries));
+        // A listing where a name did not answer is not trusted: what that
+        // name is was only guessed, so the folder is listed again next time.
+        // It is kept all the same, for a walk that finds the folder itself
+        // not answering to report what it holds.
+        if (memory)
+            memory->remember(item.path, st, std::move(entries),
+                             std::all_of(looks.cbegin(), looks.cend(), [](const auto &looked) { return looked.has_value(); }));
     }
 
     std::vector<std::optional<Looked>> lookAll(const QStringList &paths) const
@@ -249,6 +256,15 @@ struct FolderWalker
         return BoundedFileAccess::runEach<Looked>(paths, [resolveFiles](const QString &keyed) {
             return lookAt(keyed, resolveFiles);
         });
+    }
+
+    // A file whose name is known but whose size is not (taken from the
+    // memory, or not answering now): reported with a size of -1.
+    void knownFile(FolderWalk::Item &child) const
+    {
+        child.size = -1;
+        if (file)
+            file(child);
     }
 
     // A folder that did not answer within the bound: what the last walk
@@ -261,13 +277,10 @@ struct FolderWalker
             return;
         for (const WalkMemory::Entry &entry : std::as_const(entries)) {
             FolderWalk::Item child = childOf(item, entry.name);
-            if (entry.kind == WalkMemory::Kind::File) {
-                child.size = -1;
-                if (file)
-                    file(child);
-            } else if (!enter || enter(child)) {
+            if (entry.kind == WalkMemory::Kind::File)
+                knownFile(child);
+            else if (!enter || enter(child))
                 unanswered(child);
-            }
         }
     }
 
@@ -279,13 +292,15 @@ struct FolderWalker
         FolderWalk::Item child = childOf(parent, name);
         if (!looked) {
             // Not answering: kept as the last walk saw it, a folder by what it
-            // holds, a file without a size.
-            if (listed.second == DT_REG) {
+            // holds, a file without a size. A name whose kind the listing did
+            // not tell is what the last walk found it to be.
+            const bool isFile = listed.second == DT_REG
+                || (listed.second == DT_UNKNOWN && memory
+                    && memory->keptKind(parent.path, name) == WalkMemory::Kind::File);
+            if (isFile) {
                 if (remembered && memory->keepsFile(name))
                     remembered->append({name, WalkMemory::Kind::File});
-                child.size = -1;
-                if (file)
-                    file(child);
+                knownFile(child);
             } else {
                 if (remembered)
                     remembered->append({name, listed.second == DT_LNK ? WalkMemory::Kind::Link : WalkMemory::Kind::Folder});

@@ -138,9 +138,22 @@ bool WalkMemory::recallKept(const QString &path, QList<Entry> *entries)
     return true;
 }
 
-void WalkMemory::remember(const QString &path, const struct stat &st, QList<Entry> entries)
+std::optional<WalkMemory::Kind> WalkMemory::keptKind(const QString &path, const QString &name) const
 {
-    Listing listing{st.st_dev, st.st_ino, ns(st.st_mtim), ns(st.st_ctim), true, m_walk, std::move(entries)};
+    const auto it = m_listings.constFind(path);
+    if (it == m_listings.cend())
+        return std::nullopt;
+    for (const Entry &entry : it->entries)
+        if (entry.name == name)
+            return entry.kind;
+    return std::nullopt;
+}
+
+void WalkMemory::remember(const QString &path, const struct stat &st, QList<Entry> entries, bool answered)
+{
+    Listing listing{st.st_dev, st.st_ino, ns(st.st_mtim), ns(st.st_ctim), answered, m_walk, std::move(entries)};
+    if (!answered)
+        m_complete = false;
     // The folder was listed right after `st` was taken: a change within a
     // tick before it could be followed by one its times would not show.
     const qint64 now = nowNs();

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -69,8 +70,14 @@ public:
     // whatever changed in it meanwhile; false when none are kept. The walk
     // is then not complete: the next one looks again.
     bool recallKept(const QString &path, QList<Entry> *entries);
-    // The names of a folder just listed, `st` taken before the listing.
-    void remember(const QString &path, const struct stat &st, QList<Entry> entries);
+    // What the last walk found `name` in the folder at `path` to be;
+    // nothing when it kept no such name.
+    std::optional<Kind> keptKind(const QString &path, const QString &name) const;
+    // The names of a folder just listed, `st` taken before the listing;
+    // `answered` false when some of them were only guessed (their looks did
+    // not answer): the next walk lists the folder again, but one that finds
+    // it not answering reports them.
+    void remember(const QString &path, const struct stat &st, QList<Entry> entries, bool answered = true);
     bool keepsFile(const QString &name) const { return m_keepFile(name); }
 
 private:

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -298,12 +299,26 @@ TEST_F(MovesShortOfDescriptorsTest, AFileThatCannotBeReadAgainKeepsItsEntries)
     // At rest first: its start is over (both watchers made) and the
     // connections of the requests so far are closed, so that no descriptor
     // comes free once the limit leaves none.
+    // Only Unix sockets count: the server keeps a netlink socket of its own
+    // for the whole run.
     ASSERT_TRUE(waitUntil([&] {
+        QFile table(QStringLiteral("/proc/net/unix"));
+        QSet<QByteArray> unixInodes;
+        if (table.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : table.readAll().split('\n')) {
+                // Num RefCount Protocol Flags Type St Inode [Path]
+                const QList<QByteArray> fields = line.simplified().split(' ');
+                if (fields.size() >= 7)
+                    unixInodes.insert(fields.at(6));
+            }
         int watchers = 0, sockets = 0;
         for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
             const QString target = QFile::symLinkTarget(fds + QLatin1Char('/') + fd);
             watchers += target.endsWith(QLatin1String("anon_inode:inotify"));
-            sockets += target.contains(QLatin1String("socket:["));
+            // The link reads "socket:[inode]" (after the folder's path).
+            const qsizetype at = target.indexOf(QLatin1String("socket:["));
+            if (at >= 0 && target.endsWith(QLatin1Char(']')))
+                sockets += unixInodes.contains(target.mid(at + 8).chopped(1).toLatin1());
         }
         return watchers == 2 && sockets == 1;
     }, 30s));

@@ -140,54 +140,92 @@ bool UnixSocketServer::start(QString *error)
     if (isRunning())
         return true;
     m_startFailure = StartFailure::None;
-    const int fd = listenOnPath(error);
-    if (fd < 0)
+    // Nothing is made for a path another server answers on, or that holds
+    // something else.
+    if (!checkPath(error))
         return false;
-    const QByteArray path = QFile::encodeName(m_socketPath);
-    if (::pipe2(m_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(path.constData());
-        for (int *end : {&m_stopPipe[0], &m_stopPipe[1], &m_wakePipe[0], &m_wakePipe[1]}) {
-            if (*end >= 0)
-                ::close(*end);
-            *end = -1;
-        }
-        return fail(StartFailure::Socket, QStringLiteral("Failed to create a pipe: %1").arg(systemText(err)), error);
+    // What serving needs is made before the socket is bound: from the first
+    // connection on, the descriptor limit may be lowered (prlimit) to what
+    // the process holds, and a thread made after that would end the process
+    // (see KeptThreads).
+    if (!makePipes(error))
+        return false;
+    if (m_reserveFd < 0)
+        m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    startWorkers();
+    // A stop came while the workers were made: nothing is bound or accepted,
+    // so no socket and no acceptor are made only to be ended again (making a
+    // thread is what a busy machine makes slow just then).
+    const auto unmake = [this] {
+        closePipes();
+        if (m_reserveFd >= 0)
+            ::close(m_reserveFd);
+        m_reserveFd = -1;
+    };
+    if (m_options.stopping && m_options.stopping()) {
+        unmake();
+        return true;
+    }
+    const int fd = listenOnPath(error);
+    if (fd < 0) {
+        unmake();
+        return false;
     }
     m_listenFd = fd;
-    startWorkers();
-    // A stop came while the workers were made: nothing is accepted any
-    // more, so no acceptor is made only to be ended again (making a thread
-    // is what a busy machine makes slow just then).
-    if (m_options.stopping && m_options.stopping())
-        return true;
     m_acceptor = std::thread([this] { acceptLoop(); });
     return true;
 }
 
-int UnixSocketServer::listenOnPath(QString *error)
+bool UnixSocketServer::makePipes(QString *error)
+{
+    if (::pipe2(m_stopPipe, O_CLOEXEC | O_NONBLOCK) == 0 && ::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) == 0)
+        return true;
+    const int err = errno;
+    closePipes();
+    return fail(StartFailure::Socket, QStringLiteral("Failed to create a pipe: %1").arg(systemText(err)), error);
+}
+
+void UnixSocketServer::closePipes()
+{
+    for (int *end : {&m_stopPipe[0], &m_stopPipe[1], &m_wakePipe[0], &m_wakePipe[1]}) {
+        if (*end >= 0)
+            ::close(*end);
+        *end = -1;
+    }
+}
+
+bool UnixSocketServer::checkPath(QString *error)
 {
     sockaddr_un addr{};
     QString message;
     if (!UnixSocketAddress::fill(m_socketPath, addr, &message))
-        return fail(StartFailure::Socket, message, error), -1;
+        return fail(StartFailure::Socket, message, error);
     if (!prepareParent(error))
-        return -1;
+        return false;
 
     const QByteArray path = QFile::encodeName(m_socketPath);
     struct stat st{};
     if (::lstat(path.constData(), &st) == 0) {
         if (!S_ISSOCK(st.st_mode))
             return fail(StartFailure::NotASocket,
-                        QStringLiteral("%1 exists and is not a socket; leaving it alone").arg(m_socketPath), error), -1;
+                        QStringLiteral("%1 exists and is not a socket; leaving it alone").arg(m_socketPath), error);
         if (connectsTo(m_socketPath))
-            return fail(StartFailure::AlreadyServing,
-                        QStringLiteral("Another server answers on %1").arg(m_socketPath), error), -1;
+            return fail(StartFailure::AlreadyServing, QStringLiteral("Another server answers on %1").arg(m_socketPath), error);
         if (::unlink(path.constData()) != 0 && errno != ENOENT)
             return fail(StartFailure::Bind,
-                        QStringLiteral("Cannot remove stale socket %1: %2").arg(m_socketPath, systemText(errno)), error), -1;
+                        QStringLiteral("Cannot remove stale socket %1: %2").arg(m_socketPath, systemText(errno)), error);
     }
+    return true;
+}
+
+int UnixSocketServer::listenOnPath(QString *error)
+{
+    if (!checkPath(error))
+        return -1;
+    sockaddr_un addr{};
+    UnixSocketAddress::fill(m_socketPath, addr, nullptr);
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    struct stat st{};
 
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
@@ -223,6 +261,10 @@ int UnixSocketServer::listenOnPath(QString *error)
 
 void UnixSocketServer::startWorkers()
 {
+    // Once: a start that failed after them leaves them for the next.
+    if (m_workersMade)
+        return;
+    m_workersMade = true;
     // Every worker thread is made now and kept (see KeptThreads): a thread
     // made when the connections hold every descriptor would end the process.
     const int workers = std::max(1, m_options.workerThreads);
@@ -266,11 +308,7 @@ void UnixSocketServer::stop()
             ::close(reply.fd);
 
     removeSocketFile();
-
-    for (int *end : {&m_stopPipe[0], &m_stopPipe[1], &m_wakePipe[0], &m_wakePipe[1]}) {
-        ::close(*end);
-        *end = -1;
-    }
+    closePipes();
 }
 
 void UnixSocketServer::removeSocketFile() const

@@ -7,11 +7,8 @@
 #include "platform/ServedClient.h"
 #include "platform/SocketSupport.h"
 #include "platform/SystemLog.h"
-#include "platform/UnixSocketAddress.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -40,23 +37,6 @@ constexpr int socketCheckMs = 1000;
 // A request beyond this size gives the memory it took back when done.
 constexpr qsizetype largeRequest = 1024 * 1024;
 
-bool connectsTo(const QString &path)
-{
-    sockaddr_un addr{};
-    if (!UnixSocketAddress::fill(path, addr, nullptr))
-        return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-    int rc;
-    do {
-        rc = ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
-    } while (rc < 0 && errno == EINTR);
-    // A full backlog (EAGAIN) still means somebody listens there.
-    const bool answered = rc == 0 || errno == EAGAIN;
-    ::close(fd);
-    return answered;
-}
 } // namespace
 
 UnixSocketServer::UnixSocketServer(QString socketPath, Handler handler, Options options)
@@ -97,139 +77,75 @@ void UnixSocketServer::warn(const QString &message) const
         SystemLog::write(SystemLog::Level::Warning, message);
 }
 
-bool UnixSocketServer::isServing(const QString &path)
-{
-    struct stat st{};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISSOCK(st.st_mode))
-        return false;
-    return connectsTo(path);
-}
-
-bool UnixSocketServer::prepareParent(QString *error)
-{
-    const QString parent = QFileInfo(m_socketPath).absolutePath();
-    const QByteArray encoded = QFile::encodeName(parent);
-    struct stat st{};
-    if (::lstat(encoded.constData(), &st) != 0) {
-        if (errno != ENOENT)
-            return fail(StartFailure::Directory, QStringLiteral("Cannot inspect %1: %2").arg(parent, systemText(errno)), error);
-        // Ancestors get the usual mode; the socket's own folder is private.
-        const QString grandParent = QFileInfo(parent).absolutePath();
-        if (!QDir().mkpath(grandParent))
-            return fail(StartFailure::Directory, QStringLiteral("Cannot create %1").arg(grandParent), error);
-        if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
-            return fail(StartFailure::Directory, QStringLiteral("Cannot create %1: %2").arg(parent, systemText(errno)), error);
-        if (::lstat(encoded.constData(), &st) != 0)
-            return fail(StartFailure::Directory, QStringLiteral("Cannot inspect %1: %2").arg(parent, systemText(errno)), error);
-    }
-    if (!m_options.secureParent)
-        return true;
-    if (!S_ISDIR(st.st_mode))
-        return fail(StartFailure::Directory, QStringLiteral("%1 is not a directory").arg(parent), error);
-    if (st.st_uid != ::geteuid())
-        return fail(StartFailure::Directory, QStringLiteral("%1 is owned by another user").arg(parent), error);
-    if ((st.st_mode & 077) != 0) {
-        if (::chmod(encoded.constData(), st.st_mode & 0700) != 0)
-            return fail(StartFailure::Directory, QStringLiteral("Cannot restrict %1: %2").arg(parent, systemText(errno)), error);
-        warn(QStringLiteral("removed group and other access from %1").arg(parent));
-    }
-    return true;
-}
-
 bool UnixSocketServer::start(QString *error)
 {
     if (isRunning())
         return true;
     m_startFailure = StartFailure::None;
-    const int fd = listenOnPath(error);
-    if (fd < 0)
+    // Nothing is made for a path another server answers on, or that holds
+    // something else.
+    if (!checkPath(error))
         return false;
-    const QByteArray path = QFile::encodeName(m_socketPath);
-    if (::pipe2(m_stopPipe, O_CLOEXEC | O_NONBLOCK) != 0 || ::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(path.constData());
-        for (int *end : {&m_stopPipe[0], &m_stopPipe[1], &m_wakePipe[0], &m_wakePipe[1]}) {
-            if (*end >= 0)
-                ::close(*end);
-            *end = -1;
-        }
-        return fail(StartFailure::Socket, QStringLiteral("Failed to create a pipe: %1").arg(systemText(err)), error);
-    }
-    // Before the threads are made, each of which takes a descriptor: a
-    // number beneath a limit lowered later to about what the process holds.
-    m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    m_backlog = std::make_unique<ListenBacklog>();
-    m_listenFd = fd;
+    // What serving needs is made before the socket is bound: from the first
+    // connection on, the descriptor limit may be lowered (prlimit) to what
+    // the process holds, and a thread made after that would end the process
+    // (see KeptThreads).
+    if (!makePipes(error))
+        return false;
+    // Before the threads are made, each of which takes a descriptor: numbers
+    // beneath a limit lowered later to about what the process holds.
+    if (m_reserveFd < 0)
+        m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (!m_backlog)
+        m_backlog = std::make_unique<ListenBacklog>();
     startWorkers();
-    // A stop came while the workers were made: nothing is accepted any
-    // more, so no acceptor is made only to be ended again (making a thread
-    // is what a busy machine makes slow just then).
-    if (m_options.stopping && m_options.stopping())
+    // A stop came while the workers were made: nothing is bound or accepted,
+    // so no socket and no acceptor are made only to be ended again (making a
+    // thread is what a busy machine makes slow just then).
+    const auto unmake = [this] {
+        closePipes();
+        if (m_reserveFd >= 0)
+            ::close(m_reserveFd);
+        m_reserveFd = -1;
+    };
+    if (m_options.stopping && m_options.stopping()) {
+        unmake();
         return true;
+    }
+    const int fd = listenOnPath(error);
+    if (fd < 0) {
+        unmake();
+        return false;
+    }
+    m_listenFd = fd;
     m_acceptor = std::thread([this] { acceptLoop(); });
     return true;
 }
 
-int UnixSocketServer::listenOnPath(QString *error)
+bool UnixSocketServer::makePipes(QString *error)
 {
-    sockaddr_un addr{};
-    QString message;
-    if (!UnixSocketAddress::fill(m_socketPath, addr, &message))
-        return fail(StartFailure::Socket, message, error), -1;
-    if (!prepareParent(error))
-        return -1;
+    if (::pipe2(m_stopPipe, O_CLOEXEC | O_NONBLOCK) == 0 && ::pipe2(m_wakePipe, O_CLOEXEC | O_NONBLOCK) == 0)
+        return true;
+    const int err = errno;
+    closePipes();
+    return fail(StartFailure::Socket, QStringLiteral("Failed to create a pipe: %1").arg(systemText(err)), error);
+}
 
-    const QByteArray path = QFile::encodeName(m_socketPath);
-    struct stat st{};
-    if (::lstat(path.constData(), &st) == 0) {
-        if (!S_ISSOCK(st.st_mode))
-            return fail(StartFailure::NotASocket,
-                        QStringLiteral("%1 exists and is not a socket; leaving it alone").arg(m_socketPath), error), -1;
-        if (connectsTo(m_socketPath))
-            return fail(StartFailure::AlreadyServing,
-                        QStringLiteral("Another server answers on %1").arg(m_socketPath), error), -1;
-        if (::unlink(path.constData()) != 0 && errno != ENOENT)
-            return fail(StartFailure::Bind,
-                        QStringLiteral("Cannot remove stale socket %1: %2").arg(m_socketPath, systemText(errno)), error), -1;
+void UnixSocketServer::closePipes()
+{
+    for (int *end : {&m_stopPipe[0], &m_stopPipe[1], &m_wakePipe[0], &m_wakePipe[1]}) {
+        if (*end >= 0)
+            ::close(*end);
+        *end = -1;
     }
-
-    // Non-blocking: an accept never waits, even one made on a count of the
-    // backlog rather than after poll() (see refuseBeyondBacklog).
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0)
-        return fail(StartFailure::Socket, QStringLiteral("Failed to create socket: %1").arg(systemText(errno)), error), -1;
-
-    {
-        // A process ending meanwhile (removeSocketFile on another thread)
-        // waits until the file it is to remove is known.
-        std::lock_guard socketFile(m_socketFileMutex);
-        // umask around bind: the socket file never exists with wider access.
-        const mode_t oldMask = ::umask(077);
-        const int bound = ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
-        const int bindErr = errno;
-        ::umask(oldMask);
-        if (bound != 0) {
-            ::close(fd);
-            return fail(StartFailure::Bind, QStringLiteral("Failed to bind socket %1: %2").arg(m_socketPath, systemText(bindErr)), error), -1;
-        }
-        ::chmod(path.constData(), 0600);
-        if (::stat(path.constData(), &st) == 0) {
-            m_socketDev = st.st_dev;
-            m_socketIno = st.st_ino;
-        }
-    }
-    if (::listen(fd, SOMAXCONN) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(path.constData());
-        return fail(StartFailure::Listen, QStringLiteral("Failed to listen on %1: %2").arg(m_socketPath, systemText(err)), error), -1;
-    }
-    return fd;
 }
 
 void UnixSocketServer::startWorkers()
 {
+    // Once: a start that failed after them leaves them for the next.
+    if (m_workersMade)
+        return;
+    m_workersMade = true;
     // Every worker thread is made now and kept (see KeptThreads): a thread
     // made when the connections hold every descriptor would end the process.
     const int workers = std::max(1, m_options.workerThreads);
@@ -277,24 +193,7 @@ void UnixSocketServer::stop()
             ::close(reply.fd);
 
     removeSocketFile();
-
-    for (int *end : {&m_stopPipe[0], &m_stopPipe[1], &m_wakePipe[0], &m_wakePipe[1]}) {
-        ::close(*end);
-        *end = -1;
-    }
-}
-
-void UnixSocketServer::removeSocketFile() const
-{
-    // Only when it is still ours: a newer server may have replaced it meanwhile.
-    const QByteArray path = QFile::encodeName(m_socketPath);
-    std::lock_guard socketFile(m_socketFileMutex);
-    if (m_socketIno == 0)
-        return; // none bound
-    struct stat st{};
-    if (::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode)
-        && st.st_dev == m_socketDev && st.st_ino == m_socketIno)
-        ::unlink(path.constData());
+    closePipes();
 }
 
 void UnixSocketServer::acceptLoop()

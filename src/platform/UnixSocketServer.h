@@ -139,6 +139,13 @@ public:
 private:
     bool fail(StartFailure failure, const QString &message, QString *error);
     bool prepareParent(QString *error);
+    // Makes the socket's folder (prepareParent) and clears the path for a
+    // bind: a stale socket (nobody answers on it) is removed; another
+    // server's, or anything that is not a socket, fails.
+    bool checkPath(QString *error);
+    // The stop and wake pipes of the acceptor.
+    bool makePipes(QString *error);
+    void closePipes();
     struct Incoming
     {
         int fd = -1;
@@ -297,5 +304,6 @@ private:
     QThreadPool m_pool;
     std::counting_semaphore<> m_running{0};
     int m_waitingRoom = 0;
+    bool m_workersMade = false;
     std::mutex m_stopMutex;
 };

@@ -609,3 +609,48 @@ TEST(DescriptorShortage, AMailReadWithFewDescriptorsLeftMakesNoThreadAndFailsWit
     EXPECT_EQ(pooledThreads(pid), threadsBefore) << "a mail read made a thread";
     EXPECT_EQ(daemon->stop(), 0);
 }
+
+// halvornd held to what it holds (none free) the moment its socket first
+// answers, as another program may lower its limit then, and a request
+// sent: it is answered, or refused with the reason, and the daemon lives on
+// and answers the next probe once descriptors are free again. Every thread
+// that takes a descriptor for its wake-up is made before the socket is
+// bound: one made after it, with none left, ends the process. Started
+// several times, as how far the start has got when the socket answers
+// varies from run to run.
+TEST(DescriptorShortage, HalvorndHeldToItsDescriptorsTheMomentItServesAnswersAndLives)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the daemons are held without";
+#endif
+    constexpr int starts = 8;
+    const ServingDaemon d = servingDaemons().at(0);
+    for (int i = 0; i < starts; ++i) {
+        SCOPED_TRACE("start " + std::to_string(i + 1));
+        TempHome home;
+        ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Buy milk\n"));
+        const auto daemon = launch(home, d, QStringLiteral("true"));
+        ASSERT_TRUE(daemon->isReady()) << qPrintable(daemon->error());
+        const qint64 pid = daemon->process().pid();
+        const long hard = openFileLimits(pid).second;
+        const long limit = DescriptorSlots::limitLeaving(QStringLiteral("/proc/%1/fd").arg(pid), 0);
+        ASSERT_TRUE(setLimit(pid, limit));
+        const QJsonObject reply = QJsonDocument::fromJson(askToTheEnd(daemon->socketPath(), d.request + '\n')).object();
+        ASSERT_TRUE(setLimit(pid, hard) || !daemon->process().isRunning());
+        const bool probed = succeeded(UnixSocketResult{true, askToTheEnd(daemon->socketPath(), d.request + '\n')});
+        const bool running = daemon->process().isRunning();
+        std::cout << "halvornd held to " << limit << " descriptors as it began to serve: "
+                  << (reply.isEmpty() ? std::string("no reply")
+                      : reply.value(QStringLiteral("success")).toBool()
+                          ? std::string("answered")
+                          : "refused: " + reply.value(QStringLiteral("error")).toString().toStdString())
+                  << "; probe " << (probed ? "answered" : "not answered") << "; " << (running ? "running" : "ended") << "\n";
+        ASSERT_TRUE(running) << daemon->log().right(1500).toStdString();
+        ASSERT_FALSE(reply.isEmpty()) << "no reply";
+        if (!reply.value(QStringLiteral("success")).toBool()) {
+            EXPECT_EQ(reply.value(QStringLiteral("code")).toString(), QStringLiteral("unavailable"));
+        }
+        EXPECT_TRUE(probed);
+        EXPECT_EQ(daemon->stop(), 0);
+    }
+}

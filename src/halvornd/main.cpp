@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     QStringList args;
@@ -17,7 +19,12 @@ int main(int argc, char *argv[])
     // Every client connection takes a descriptor beside the files being
     // read and written: as many as the system allows, not the desktop's
     // usual 1024 (or less).
-    DescriptorLimit::raiseToHard();
+    const long limit = DescriptorLimit::raiseToHard();
+    if (!options.help && !options.version && limit >= 0 && limit < DescriptorLimit::leastToServe) {
+        std::fprintf(stderr, "halvornd: cannot serve: the limit of open files is %ld, below the %ld it needs\n", limit,
+                     DescriptorLimit::leastToServe);
+        return 1;
+    }
     QCoreApplication app(argc, argv);
     Daemon daemon(options);
     return daemon.run();

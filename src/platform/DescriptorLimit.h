@@ -15,4 +15,8 @@ public:
     // How many descriptors the process holds open now; `limit` when not one
     // is left to count them with, -1 when they cannot be counted.
     static long openNow(long limit);
+    // Below this limit a daemon does not start: its own threads take a
+    // descriptor each for their event loops, and a thread that finds none
+    // ends the process.
+    static constexpr long leastToServe = 32;
 };

@@ -1,5 +1,7 @@
 #include "platform/KeptThreads.h"
 
+#include "platform/DescriptorLimit.h"
+
 #include <QThreadPool>
 
 #include <algorithm>
@@ -32,12 +34,25 @@ struct StartGate
 // How often the maker asks whether to give up while the threads start.
 constexpr auto giveUpPoll = std::chrono::milliseconds(10);
 
+// Descriptors left for files and sockets when the threads are counted
+// against the limit.
+constexpr long keptForFiles = 8;
+
 } // namespace
 
 void KeptThreads::makeAll(QThreadPool &pool, const std::function<bool()> &giveUp)
 {
     // Idle threads never end, so none is made again later.
     pool.setExpiryTimeout(-1);
+    // No more threads than the descriptor limit leaves room for: a process
+    // started under a low limit serves with fewer threads (or fails to
+    // serve, saying why) rather than end as one of them starts.
+    const long limit = DescriptorLimit::current();
+    if (limit >= 0) {
+        const long room = limit - std::max(0L, DescriptorLimit::openNow(limit)) - keptForFiles;
+        if (room < pool.maxThreadCount())
+            pool.setMaxThreadCount(int(std::max(1L, room)));
+    }
     // As many tasks as the pool has threads, each waiting until all of them
     // run: the pool has to make every thread to run them.
     const int threads = std::max(1, pool.maxThreadCount());

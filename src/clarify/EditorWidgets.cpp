@@ -46,8 +46,15 @@ void setCaptionFont(QWidget *widget)
 
 QLabel *caption(const QString &text, const QColor &color, QWidget *parent)
 {
-    // A coloured caption is made readable on the theme it shows in.
-    QLabel *label = color.isValid() ? new ReadableLabel(text, color, parent) : new QLabel(text, parent);
+    // A coloured caption is made readable on the theme it shows in, past
+    // body text by the margin its smaller glyphs need.
+    if (!color.isValid()) {
+        auto *label = new QLabel(text, parent);
+        setCaptionFont(label);
+        return label;
+    }
+    auto *label = new ReadableLabel(text, color, parent);
+    label->setMinimumContrast(Contrast::smallText);
     setCaptionFont(label);
     return label;
 }
@@ -110,15 +117,18 @@ void applyTint(QAbstractButton *button, const QColor &color, bool filled)
     const QString rgba =
         QStringLiteral("rgba(%1,%2,%3,%4)").arg(color.red()).arg(color.green()).arg(color.blue());
     const bool box = filled && qobject_cast<QToolButton *>(button);
-    // The text in the colour made readable (4.5:1) on what it lies on: the
-    // theme's background, under the box's 20 % fill of the colour.
+    // The text in the colour made readable on what it lies on: the theme's
+    // background (4.5:1), or a chip's short word on the box's 20 % fill of
+    // the colour (past that by the margin small glyphs need).
     QColor surface = ThemeAwareView::themeFor(button).background();
+    double minimum = Contrast::bodyText;
     if (box) {
         QColor fill = color;
         fill.setAlpha(51);
         surface = Contrast::over(fill, surface);
+        minimum = Contrast::smallText;
     }
-    QString style = QStringLiteral("color: %1;").arg(Contrast::readable(color, surface).name());
+    QString style = QStringLiteral("color: %1;").arg(Contrast::readable(color, surface, minimum).name());
     if (box) {
         style += QStringLiteral(" background: %1; border: 1px solid %2; border-radius: 5px; padding: 4px 8px;")
                      .arg(rgba.arg(51), rgba.arg(button->isChecked() ? 255 : 0));

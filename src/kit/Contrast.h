@@ -19,6 +19,12 @@ public:
     // small text show lighter than their pen, as their stems fall between
     // pixels, and must still reach the minimum as drawn.
     static constexpr double glyphMargin = 1.12;
+    // The minimum for caption-size text and for a short word on a tinted
+    // chip: their thinner glyphs lose more to the pixels than body text
+    // does (a red line or a grey "None" worked out at body text measured
+    // under 4.5:1 as drawn), so the colours worked out for them aim past
+    // body text by the margin once more.
+    static constexpr double smallText = bodyText * glyphMargin;
 
     // The relative luminance of the colour's RGB (its alpha is ignored).
     static double luminance(const QColor &color);

@@ -15,6 +15,7 @@ ReadableLabel::ReadableLabel(const QString &text, const QColor &color, QWidget *
 ReadableLabel::ReadableLabel(const QString &text, ColorSource color, QWidget *parent)
     : QLabel(text, parent)
     , m_color(std::move(color))
+    , m_minimum(Contrast::bodyText)
 {
     applyColor();
     // A theme change reaches a label under a box with a fixed fill (a style
@@ -27,6 +28,12 @@ ReadableLabel::ReadableLabel(const QString &text, ColorSource color, QWidget *pa
 void ReadableLabel::setColor(const QColor &color)
 {
     m_color = [color](const QWidget *) { return color; };
+    applyColor();
+}
+
+void ReadableLabel::setMinimumContrast(double minimum)
+{
+    m_minimum = minimum;
     applyColor();
 }
 
@@ -80,7 +87,7 @@ void ReadableLabel::applyColor()
     // The surface is the window colour the parents pass down (the theme's
     // background), not this label's own palette, which this sets.
     const QColor surface = surfaceUnder(this);
-    const QColor ink = Contrast::readable(m_color(this), surface);
+    const QColor ink = Contrast::readable(m_color(this), surface, m_minimum);
     QPalette p = palette();
     if (p.color(QPalette::WindowText) != ink) {
         p.setColor(QPalette::WindowText, ink);

@@ -144,9 +144,11 @@ inline bool isItemViewport(const QWidget *widget)
 // contrast on the surface under them, each as "'text' #ink on #surface
 // (ratio:1) in Class objectName". Texts of disabled controls are left out,
 // as they need not read. `measured`, when given, counts the texts looked at;
-// `seen`, when given, gets each of them; `inkTaken` says which ink counts.
+// `seen`, when given, gets each of them; `inkTaken` says which ink counts;
+// `ratios`, when given, gets each text's lowest contrast.
 inline QStringList faintTexts(QWidget *root, Scope scope = Scope::everything, int *measured = nullptr,
-                              QStringList *seen = nullptr, Ink inkTaken = Ink::pen)
+                              QStringList *seen = nullptr, Ink inkTaken = Ink::pen,
+                              QHash<QString, double> *ratios = nullptr)
 {
     QImage image(root->size(), QImage::Format_RGB32);
     image.fill(Qt::black);
@@ -181,6 +183,8 @@ inline QStringList faintTexts(QWidget *root, Scope scope = Scope::everything, in
         if (seen)
             seen->append(text.text);
         const double ratio = Contrast::ratio(ink, surface);
+        if (ratios && (!ratios->contains(text.text) || ratios->value(text.text) > ratio))
+            ratios->insert(text.text, ratio);
         const double least = graphic ? Contrast::largeText : wanted(text.font);
         if (ratio + 0.005 < least)
             found.append(QStringLiteral("'%1' %2 on %3 (%4:1) in %5 %6")

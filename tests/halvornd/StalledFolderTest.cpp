@@ -381,6 +381,41 @@ TEST_F(StalledFolderTest, ALinkIntoAStalledFolderIsGivenUpAloneNotTheFolderHoldi
     EXPECT_TRUE(waitForTask(QStringLiteral("Linked three")));
 }
 
+// Three roots, the first after the local one on a network folder whose own
+// attributes stop answering after it was read: a write into the last root,
+// which checks that the file lies in a root (each root's path resolved in
+// turn), is not held by the stalled one, and is made.
+TEST_F(StalledFolderTest, AStalledRootHoldsNoWriteIntoAnotherRoot)
+{
+    home->writeFile(QStringLiteral("net-server/Inbox.org"), "* TODO Net inbox\n:PROPERTIES:\n:ID: n-inbox\n:END:\n");
+    home->writeFile(QStringLiteral("Second/GTD/Inbox.org"), "* TODO Second local\n:PROPERTIES:\n:ID: s-local\n:END:\n");
+    StallingFolder net(home->filePath(QStringLiteral("net-server")), home->filePath(QStringLiteral("Net/GTD")));
+    ASSERT_TRUE(net.isMounted()) << net.why().toStdString();
+    const auto releaseNet = qScopeGuard([&] { net.release(); });
+    home->writeFile(QStringLiteral(".config/halvorn/config.yaml"),
+                    "version: 1\nworkspaces:\n"
+                    "    -   id: \"net\"\n        name: \"Net\"\n        gtd_root: \"~/Net/GTD\"\n"
+                    "    -   id: \"second\"\n        name: \"Second\"\n        gtd_root: \"~/Second/GTD\"\n"
+                    "active_workspaces:\n    - \"default\"\n    - \"net\"\n    - \"second\"\n");
+    start({});
+    ASSERT_TRUE(waitForTask(QStringLiteral("Net inbox")));
+    ASSERT_TRUE(waitForTask(QStringLiteral("Second local")));
+
+    net.stallFolder(QStringLiteral("/"));
+    // Requests until a sweep has looked at the stalled root; each answers.
+    const auto until = std::chrono::steady_clock::now() + kStalledAnswerBound;
+    while (net.stalledLooks(QStringLiteral("/")) == 0 && std::chrono::steady_clock::now() < until) {
+        if (!timed(QStringLiteral("tasks")).contains(QStringLiteral("success")))
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_GT(net.stalledLooks(QStringLiteral("/")), 0);
+    const QJsonObject updated = timed(QStringLiteral("update"), {{"task_id", "s-local"}, {"title", "Second changed"}});
+    EXPECT_TRUE(updated.value(QStringLiteral("success")).toBool());
+    EXPECT_TRUE(home->readFile(QStringLiteral("Second/GTD/Inbox.org")).contains("Second changed"));
+    expectLocalRequestsAnswer(QStringLiteral("Local beside a stalled root"));
+}
+
 // SIGTERM while a read of the daemon waits in the stalled folder: the
 // socket goes at once; the process itself may be held by the kernel until
 // the read returns, and then ends with status 0.

@@ -416,6 +416,32 @@ TEST_F(StalledFolderTest, AStalledRootHoldsNoWriteIntoAnotherRoot)
     expectLocalRequestsAnswer(QStringLiteral("Local beside a stalled root"));
 }
 
+// A file reference whose target lies on a network folder whose server
+// stopped answering (the names' stats in it wait): opening it records the
+// access within the bound, the reference is not called broken (whether the
+// file is there is not known), and the local files are served.
+TEST_F(StalledFolderTest, AReferenceIntoAStalledFolderIsAccessedNotCalledBroken)
+{
+    home->writeFile(QStringLiteral("docs-server/manual.pdf"), "%PDF");
+    StallingFolder docs(home->filePath(QStringLiteral("docs-server")), home->filePath(QStringLiteral("mnt/docs")));
+    ASSERT_TRUE(docs.isMounted()) << docs.why().toStdString();
+    const auto releaseDocs = qScopeGuard([&] { docs.release(); });
+    home->writeFile(QStringLiteral("Documents/GTD/References.org"),
+                    ("* Manual\n:PROPERTIES:\n:ID: f-manual\n:REF_TYPE: file\n:REF_URI: "
+                     + home->filePath(QStringLiteral("mnt/docs/manual.pdf"))
+                     + "\n:REF_STATUS: filed\n:BROKEN: nil\n:END:\n").toUtf8());
+    start({});
+    ASSERT_TRUE(timed(QStringLiteral("access_reference"), {{"ref_id", "f-manual"}}).value(QStringLiteral("success")).toBool());
+
+    docs.stallNamesIn(QStringLiteral("/"));
+    const QJsonObject accessed = timed(QStringLiteral("access_reference"), {{"ref_id", "f-manual"}});
+    EXPECT_GT(docs.stalledLooks(QStringLiteral("/manual.pdf")), 0);
+    EXPECT_TRUE(accessed.value(QStringLiteral("success")).toBool());
+    EXPECT_FALSE(accessed.value(QStringLiteral("data")).toObject().value(QStringLiteral("is_broken")).toBool(true));
+    EXPECT_TRUE(read(QStringLiteral("References.org")).contains(":BROKEN: nil\n"));
+    expectLocalRequestsAnswer(QStringLiteral("Local beside a stalled reference"));
+}
+
 // SIGTERM while a read of the daemon waits in the stalled folder: the
 // socket goes at once; the process itself may be held by the kernel until
 // the read returns, and then ends with status 0.

@@ -1,5 +1,6 @@
 #include "platform/BoundedFileAccess.h"
 
+#include <QFile>
 #include <QHash>
 
 #include <atomic>
@@ -7,6 +8,8 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -37,18 +40,31 @@ struct BoundedFileBatch
     qsizetype next = 0;     // the index the helper takes next
     qsizetype current = -1; // the index the helper is in (-1: none)
     Clock::time_point since; // when it began it
+    // The path of the current index is a link (set before the look at it):
+    // a look that waits then waits where the link leads, not in its folder.
+    std::atomic<bool> currentIsLink = false;
     std::atomic<bool> finished = false; // set under the mutex; also read without it
     // The caller stopped waiting: the helper takes no further index and
     // stores nothing more. `stalledFolder` names the folder it was given up
     // on (empty when the process is stopping).
     bool abandoned = false;
     QString stalledFolder;
+    bool stalledLink = false; // `stalledFolder` names a link given up on
     std::condition_variable progressed;
 };
 
 QString folderOf(const QString &path)
 {
     return path.left(path.lastIndexOf(QLatin1Char('/')));
+}
+
+// Whether `path` names a link itself (not what it leads to). A look at it
+// that does not answer in the link's own folder waits there, so that
+// folder is charged with it all the same.
+bool isLink(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 // Everything under one mutex: the batches waiting for a helper, the idle
@@ -64,6 +80,12 @@ struct BoundedFileHelpers
     // Folders given up on -> the helpers waiting in them: "a/b" for a file
     // of a/b that did not answer, "a/b/" for the folder itself.
     QHash<QString, int> stalledFolders;
+    // Links given up on -> the helpers waiting where they lead: a file that
+    // is a link waits on another server than the files beside it, which
+    // still answer. Only looks at the link itself count as not answering;
+    // a look at it as a folder ("a/b/", a walk's, which looks at the link
+    // and where it leads) is its own and charged to itself.
+    QHash<QString, int> stalledLinks;
     std::function<void(bool, const QString &)> log;
     std::function<bool()> stopping;
 
@@ -76,9 +98,11 @@ struct BoundedFileHelpers
     // Whether a look at `path` would wait for a server given up on: a file
     // of a folder one of whose files did not answer, or anything below a
     // folder (a path ending in '/') that did not answer itself, which lies
-    // on the same server.
+    // on the same server; or a link given up on.
     bool stalled(const QString &path) const
     {
+        if (!stalledLinks.isEmpty() && stalledLinks.contains(path))
+            return true;
         if (stalledFolders.isEmpty())
             return false;
         if (stalledFolders.contains(folderOf(path)))
@@ -91,11 +115,12 @@ struct BoundedFileHelpers
     }
 
     // The folder given up on for a helper left waiting no longer counts.
-    void comesBack(const QString &folder, const QString &path)
+    void comesBack(const QString &folder, bool link, const QString &path)
     {
         --stuck;
-        if (auto it = stalledFolders.find(folder); it != stalledFolders.end() && --*it <= 0)
-            stalledFolders.erase(it);
+        QHash<QString, int> &stalls = link ? stalledLinks : stalledFolders;
+        if (auto it = stalls.find(folder); it != stalls.end() && --*it <= 0)
+            stalls.erase(it);
         tell(false, QStringLiteral("%1 answers again").arg(path));
     }
 };
@@ -117,14 +142,19 @@ void serveBatch(BoundedFileHelpers &h, BoundedFileBatch &batch, std::unique_lock
             continue; // left without a result: not answering
         batch.current = i;
         batch.since = Clock::now();
+        batch.currentIsLink.store(false, std::memory_order_relaxed);
         lock.unlock();
+        // A look at a folder (a trailing '/') is charged to that folder
+        // anyway; one at a file is charged to the link when it is one.
+        if (!path.endsWith(QLatin1Char('/')) && isLink(path))
+            batch.currentIsLink.store(true, std::memory_order_release);
         std::function<void()> store = batch.look(i, path);
         lock.lock();
         batch.current = -1;
         if (batch.abandoned) {
             // Back from a wait the caller gave up on: the folder answers again.
             if (!batch.stalledFolder.isEmpty())
-                h.comesBack(batch.stalledFolder, path);
+                h.comesBack(batch.stalledFolder, batch.stalledLink, path);
             return;
         }
         // The caller is not woken for each look: it looks at the one in
@@ -245,14 +275,17 @@ void BoundedFileAccess::runAll(const QStringList &paths, Look look)
                 // Given up: this helper stays where it waits, and the rest
                 // goes to another one.
                 const QString &path = batch->paths.at(batch->current);
+                const bool link = batch->currentIsLink.load(std::memory_order_acquire);
                 batch->abandoned = true;
-                batch->stalledFolder = path.endsWith(QLatin1Char('/')) ? path : folderOf(path);
-                ++h.stalledFolders[batch->stalledFolder];
+                batch->stalledFolder = path.endsWith(QLatin1Char('/')) || link ? path : folderOf(path);
+                batch->stalledLink = link;
+                ++(link ? h.stalledLinks : h.stalledFolders)[batch->stalledFolder];
                 ++h.stuck;
-                h.tell(true, QStringLiteral("%1 has not answered in %2 ms: its folder counts as not answering "
-                                               "until it does (%3 looks still waiting)")
+                h.tell(true, QStringLiteral("%1 has not answered in %2 ms: %3 counts as not answering "
+                                               "until it does (%4 looks still waiting)")
                                     .arg(path)
                                     .arg(std::chrono::duration_cast<std::chrono::milliseconds>(now - batch->since).count())
+                                    .arg(link ? QStringLiteral("the link (not its folder)") : QStringLiteral("its folder"))
                                     .arg(h.stuck));
                 start = batch->current + 1;
                 break;

@@ -18,7 +18,10 @@
 // not answering and is not looked at again (and where the look was at a
 // folder itself, a path ending in '/', everything below that folder), so
 // that one stalled folder costs the bound once, not once per file, folder
-// and request. Once the helper comes back, the folder answers again.
+// and request. A file that is a link waits where it leads, not in its
+// folder: only the link counts as not answering, not the local files
+// beside it. Once the helper comes back, the folder
+// answers again.
 class BoundedFileAccess
 {
 public:

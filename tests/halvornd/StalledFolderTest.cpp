@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,8 @@
 #include <chrono>
 #include <iostream>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -324,6 +327,119 @@ TEST_F(StalledFolderTest, AnEditorLockLookThatWaitsIsAnErrorNamingTheFile)
     EXPECT_EQ(refused.value(QStringLiteral("code")).toString(), QStringLiteral("io_error"));
     EXPECT_TRUE(refused.value(QStringLiteral("error")).toString().contains(QStringLiteral("remote.org")));
     expectLocalRequestsAnswer(QStringLiteral("Local beside a stalled lock"));
+}
+
+// A file at the root that is a link into a network folder whose server
+// stopped answering (its opens and reads wait): the wait is
+// the link's own, not that of the root holding it. Once the link is given
+// up on, the local files beside it (Inbox.org, an area file) answer, a
+// create goes into Inbox.org, and the link keeps the entries last read.
+TEST_F(StalledFolderTest, ALinkIntoAStalledFolderIsGivenUpAloneNotTheFolderHoldingIt)
+{
+    home->writeFile(QStringLiteral("linked-server/linked.org"),
+                    "* TODO Linked one\n:PROPERTIES:\n:ID: l-one\n:END:\n"
+                    "* TODO Linked two\n:PROPERTIES:\n:ID: l-two\n:END:\n");
+    StallingFolder linked(home->filePath(QStringLiteral("linked-server")), home->filePath(QStringLiteral("mnt/linked")));
+    ASSERT_TRUE(linked.isMounted()) << linked.why().toStdString();
+    const auto releaseLinked = qScopeGuard([&] { linked.release(); });
+    ASSERT_EQ(::symlink(QFile::encodeName(home->filePath(QStringLiteral("mnt/linked/linked.org"))).constData(),
+                        QFile::encodeName(gtd(QStringLiteral("linked.org"))).constData()),
+              0);
+    start({});
+    ASSERT_TRUE(waitForTask(QStringLiteral("Linked two")));
+
+    linked.stall();
+    // A change on the server: the next sweep wants to read the file again.
+    home->writeFile(QStringLiteral("linked-server/linked.org"),
+                    "* TODO Linked one\n:PROPERTIES:\n:ID: l-one\n:END:\n"
+                    "* TODO Linked two\n:PROPERTIES:\n:ID: l-two\n:END:\n* TODO Linked new\n");
+    // Requests until the link has been given up on (by a sweep before a
+    // request or one of the daemon's own); each answers.
+    const auto givenUp = [this] {
+        return QString::fromUtf8(daemon->log()).contains(QRegularExpression(QStringLiteral("linked\\.org/? has not answered")));
+    };
+    const auto until = std::chrono::steady_clock::now() + kStalledAnswerBound;
+    while (!givenUp() && std::chrono::steady_clock::now() < until) {
+        if (!timed(QStringLiteral("tasks")).contains(QStringLiteral("success")))
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(givenUp()) << daemon->log().right(2000).constData();
+    EXPECT_GT(linked.stalledLooks(QStringLiteral("/linked.org")), 0);
+
+    // Inbox.org lies beside the link: it answers, as do the other local files.
+    EXPECT_TRUE(timed(QStringLiteral("update"), {{"task_id", "t-milk"}, {"title", "Buy oat milk"}})
+                    .value(QStringLiteral("success")).toBool());
+    expectLocalRequestsAnswer(QStringLiteral("Local beside a stalled link"));
+    const QStringList during = stalledTitles(timed(QStringLiteral("tasks")));
+    for (const char *title : {"Linked one", "Linked two", "Buy oat milk", "Local beside a stalled link"})
+        EXPECT_TRUE(during.contains(QLatin1String(title))) << title;
+    EXPECT_FALSE(daemon->log().contains("Inbox.org: not answering")) << daemon->log().right(2000).constData();
+
+    linked.release();
+    home->writeFile(QStringLiteral("linked-server/linked.org"), "* TODO Linked three\n");
+    EXPECT_TRUE(waitForTask(QStringLiteral("Linked three")));
+}
+
+// Three roots, the first after the local one on a network folder whose own
+// attributes stop answering after it was read: a write into the last root,
+// which checks that the file lies in a root (each root's path resolved in
+// turn), is not held by the stalled one, and is made.
+TEST_F(StalledFolderTest, AStalledRootHoldsNoWriteIntoAnotherRoot)
+{
+    home->writeFile(QStringLiteral("net-server/Inbox.org"), "* TODO Net inbox\n:PROPERTIES:\n:ID: n-inbox\n:END:\n");
+    home->writeFile(QStringLiteral("Second/GTD/Inbox.org"), "* TODO Second local\n:PROPERTIES:\n:ID: s-local\n:END:\n");
+    StallingFolder net(home->filePath(QStringLiteral("net-server")), home->filePath(QStringLiteral("Net/GTD")));
+    ASSERT_TRUE(net.isMounted()) << net.why().toStdString();
+    const auto releaseNet = qScopeGuard([&] { net.release(); });
+    home->writeFile(QStringLiteral(".config/halvorn/config.yaml"),
+                    "version: 1\nworkspaces:\n"
+                    "    -   id: \"net\"\n        name: \"Net\"\n        gtd_root: \"~/Net/GTD\"\n"
+                    "    -   id: \"second\"\n        name: \"Second\"\n        gtd_root: \"~/Second/GTD\"\n"
+                    "active_workspaces:\n    - \"default\"\n    - \"net\"\n    - \"second\"\n");
+    start({});
+    ASSERT_TRUE(waitForTask(QStringLiteral("Net inbox")));
+    ASSERT_TRUE(waitForTask(QStringLiteral("Second local")));
+
+    net.stallFolder(QStringLiteral("/"));
+    // Requests until a sweep has looked at the stalled root; each answers.
+    const auto until = std::chrono::steady_clock::now() + kStalledAnswerBound;
+    while (net.stalledLooks(QStringLiteral("/")) == 0 && std::chrono::steady_clock::now() < until) {
+        if (!timed(QStringLiteral("tasks")).contains(QStringLiteral("success")))
+            break;
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_GT(net.stalledLooks(QStringLiteral("/")), 0);
+    const QJsonObject updated = timed(QStringLiteral("update"), {{"task_id", "s-local"}, {"title", "Second changed"}});
+    EXPECT_TRUE(updated.value(QStringLiteral("success")).toBool());
+    EXPECT_TRUE(home->readFile(QStringLiteral("Second/GTD/Inbox.org")).contains("Second changed"));
+    expectLocalRequestsAnswer(QStringLiteral("Local beside a stalled root"));
+}
+
+// A file reference whose target lies on a network folder whose server
+// stopped answering (the names' stats in it wait): opening it records the
+// access within the bound, the reference is not called broken (whether the
+// file is there is not known), and the local files are served.
+TEST_F(StalledFolderTest, AReferenceIntoAStalledFolderIsAccessedNotCalledBroken)
+{
+    home->writeFile(QStringLiteral("docs-server/manual.pdf"), "%PDF");
+    StallingFolder docs(home->filePath(QStringLiteral("docs-server")), home->filePath(QStringLiteral("mnt/docs")));
+    ASSERT_TRUE(docs.isMounted()) << docs.why().toStdString();
+    const auto releaseDocs = qScopeGuard([&] { docs.release(); });
+    home->writeFile(QStringLiteral("Documents/GTD/References.org"),
+                    ("* Manual\n:PROPERTIES:\n:ID: f-manual\n:REF_TYPE: file\n:REF_URI: "
+                     + home->filePath(QStringLiteral("mnt/docs/manual.pdf"))
+                     + "\n:REF_STATUS: filed\n:BROKEN: nil\n:END:\n").toUtf8());
+    start({});
+    ASSERT_TRUE(timed(QStringLiteral("access_reference"), {{"ref_id", "f-manual"}}).value(QStringLiteral("success")).toBool());
+
+    docs.stallNamesIn(QStringLiteral("/"));
+    const QJsonObject accessed = timed(QStringLiteral("access_reference"), {{"ref_id", "f-manual"}});
+    EXPECT_GT(docs.stalledLooks(QStringLiteral("/manual.pdf")), 0);
+    EXPECT_TRUE(accessed.value(QStringLiteral("success")).toBool());
+    EXPECT_FALSE(accessed.value(QStringLiteral("data")).toObject().value(QStringLiteral("is_broken")).toBool(true));
+    EXPECT_TRUE(read(QStringLiteral("References.org")).contains(":BROKEN: nil\n"));
+    expectLocalRequestsAnswer(QStringLiteral("Local beside a stalled reference"));
 }
 
 // SIGTERM while a read of the daemon waits in the stalled folder: the

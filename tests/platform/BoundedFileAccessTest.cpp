@@ -5,7 +5,9 @@
 #include "platform/BoundedFileAccess.h"
 #include "support/QtPrinters.h"
 
+#include <QFile>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +16,8 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -165,4 +169,49 @@ TEST(BoundedFileAccessTest, AHeldFolderGivesUpWhatLiesBelowItAndAHeldFileOnlyIts
         held->release();
         ASSERT_TRUE(waitUntilAnswers(c.paths.front()));
     }
+}
+
+// A held look at a file that is a link waits where the link leads, not in
+// the link's folder: only the link is given up on, and the files beside it
+// (in the same batch and asked later) answer.
+TEST(BoundedFileAccessTest, AHeldLinkIsGivenUpAloneNotTheFilesBesideIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("held-link.org"));
+    ASSERT_EQ(::symlink("/elsewhere/remote.org", QFile::encodeName(link).constData()), 0);
+    QFile local(dir.filePath(QStringLiteral("local.org")));
+    ASSERT_TRUE(local.open(QIODevice::WriteOnly));
+    local.close();
+
+    auto held = std::make_shared<HeldLooks>();
+    std::atomic<bool> answered{false};
+    std::thread watchdog([&] {
+        const auto until = std::chrono::steady_clock::now() + 60s;
+        while (!answered && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(10ms);
+        held->release();
+    });
+    const auto releaseOnExit = qScopeGuard([&] {
+        answered = true;
+        watchdog.join();
+        held->release();
+        held->waitUntilNoneWaits();
+    });
+    const auto look = [held](const QString &path) { return held->look(path); };
+
+    const QStringList paths{link, local.fileName(), dir.filePath(QStringLiteral("other.org"))};
+    const auto answers = BoundedFileAccess::runEach<QString>(paths, look);
+    ASSERT_EQ(answers.size(), size_t(paths.size()));
+    EXPECT_EQ(answers[0], std::nullopt);
+    EXPECT_EQ(answers[1], std::optional<QString>("read " + local.fileName()));
+    EXPECT_TRUE(answers[2].has_value());
+    EXPECT_FALSE(BoundedFileAccess::answers(link));
+    EXPECT_TRUE(BoundedFileAccess::answers(local.fileName()));
+    EXPECT_EQ(BoundedFileAccess::run<QString>(link, look), std::nullopt);
+    EXPECT_EQ(BoundedFileAccess::run<QString>(local.fileName(), look), std::optional<QString>("read " + local.fileName()));
+
+    answered = true;
+    held->release();
+    ASSERT_TRUE(waitUntilAnswers(link));
 }

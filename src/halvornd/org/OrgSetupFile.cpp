@@ -150,7 +150,17 @@ OrgKeywords OrgSetupFile::keywordsFor(const QString &path, const QByteArray &byt
         return configured;
     OrgKeywords declared;
     QSet<QString> seen;
-    seen.insert(QFileInfo(path).canonicalFilePath());
+    // The file's own path with its links followed (a setup file naming it
+    // back is not read again), looked at on a helper like the setup files:
+    // a file whose folder stopped answering is told, not waited for.
+    const std::optional<QString> self = BoundedFileAccess::run<QString>(
+        path, [](const QString &p) { return QFileInfo(p).canonicalFilePath(); });
+    if (!self) {
+        if (unanswered && unanswered->isEmpty())
+            *unanswered = path;
+        return configured;
+    }
+    seen.insert(*self);
     collect(path, bytes, true, 0, seen, declared, setupFiles, unanswered);
     if (setupFiles)
         setupFiles->removeDuplicates();

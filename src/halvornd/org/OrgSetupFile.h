@@ -20,7 +20,8 @@ public:
     // or missing), so a change of one can re-read the files that use it.
     // A setup file whose file system does not answer within
     // BoundedFileAccess's bound is not waited for; `unanswered`, when given,
-    // receives the first such (the keywords are then incomplete).
+    // receives the first such (the keywords are then incomplete), or `path`
+    // itself when its own folder does not answer.
     static OrgKeywords keywordsFor(const QString &path, const QByteArray &bytes, const OrgKeywords &configured,
                                    QStringList *setupFiles = nullptr, QString *unanswered = nullptr);
 };

@@ -1,5 +1,7 @@
 #include "halvornd/references/FileReferenceCheck.h"
 
+#include "platform/BoundedFileAccess.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -34,11 +36,17 @@ bool FileReferenceCheck::isAcceptable(const QString &path)
     return true;
 }
 
-QString FileReferenceCheck::problem(const QString &path)
+std::optional<QString> FileReferenceCheck::problem(const QString &path)
 {
     if (!isAcceptable(path))
         return QStringLiteral("Invalid file path");
-    if (!QFileInfo::exists(path))
+    // Looked at on a helper, at most the bound: a file on a network folder
+    // whose server stopped answering holds no request.
+    const std::optional<bool> exists =
+        BoundedFileAccess::run<bool>(path, [](const QString &p) { return QFileInfo::exists(p); });
+    if (!exists)
+        return std::nullopt;
+    if (!*exists)
         return QStringLiteral("File not found");
-    return {};
+    return QString();
 }

@@ -20,6 +20,8 @@ public:
     // steps and without NUL.
     static bool isAcceptable(const QString &path);
 
-    // Empty when the file is there, else why not ("File not found").
-    static QString problem(const QString &path);
+    // Empty when the file is there, else why not ("File not found");
+    // nullopt when its folder did not answer within BoundedFileAccess's
+    // bound (whether it is there is not known).
+    static std::optional<QString> problem(const QString &path);
 };

@@ -262,8 +262,11 @@ QJsonObject ReferenceChanges::access(const Params &p)
         ed.setProperty(QStringLiteral("ACCESSED"), stamp);
         broken = r.broken;
         reason = r.brokenReason.value_or(QString());
-        if (const auto path = FileReferenceCheck::pathOf(r.type, r.uri.value_or(QString()))) {
-            reason = FileReferenceCheck::problem(*path);
+        const auto path = FileReferenceCheck::pathOf(r.type, r.uri.value_or(QString()));
+        // A target whose folder does not answer is not known to be gone:
+        // the stored flag stays, and the access alone is recorded.
+        if (const auto problem = path ? FileReferenceCheck::problem(*path) : std::nullopt) {
+            reason = *problem;
             broken = !reason.isEmpty();
             ed.setProperty(QStringLiteral("LAST_VERIFIED"), stamp);
             ed.setProperty(QStringLiteral("BROKEN"), broken ? QStringLiteral("t") : QStringLiteral("nil"));

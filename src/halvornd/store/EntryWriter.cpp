@@ -239,16 +239,31 @@ void EntryWriter::checkEditorLock(const QString &path) const
 void EntryWriter::refuseOutsideRoots(const QString &path) const
 {
     // Where the write would land: the file (or, for a new one, its nearest
-    // existing folder) with every symbolic link followed.
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    while (!existing.isEmpty() && !QFileInfo::exists(existing) && existing != QLatin1String("/"))
-        existing = QFileInfo(existing).absolutePath();
-    const QString resolved = QFileInfo(existing).canonicalFilePath();
+    // existing folder) with every symbolic link followed. Each path is
+    // looked at on a helper, at most the bound: a folder that does not
+    // answer is an error naming the file, and a root on a network folder
+    // that stopped answering holds no write to the other roots.
+    const QString resolved = answeredOrThrow<QString>(path, [](const QString &p) {
+        QString existing = QDir::cleanPath(QFileInfo(p).absoluteFilePath());
+        while (!existing.isEmpty() && !QFileInfo::exists(existing) && existing != QLatin1String("/"))
+            existing = QFileInfo(existing).absolutePath();
+        return QFileInfo(existing).canonicalFilePath();
+    });
+    bool unanswered = false;
     for (const Workspace &w : m_store.settings().workspaces) {
-        const QString root = QFileInfo(w.root).canonicalFilePath();
-        if (!root.isEmpty() && !resolved.isEmpty() && (resolved == root || resolved.startsWith(root + QLatin1Char('/'))))
+        const QString keyed = w.root.endsWith(QLatin1Char('/')) ? w.root : w.root + QLatin1Char('/');
+        const std::optional<QString> root = BoundedFileAccess::run<QString>(
+            keyed, [root = w.root](const QString &) { return QFileInfo(root).canonicalFilePath(); });
+        if (!root) {
+            unanswered = true;
+            continue;
+        }
+        if (!root->isEmpty() && !resolved.isEmpty() && (resolved == *root || resolved.startsWith(*root + QLatin1Char('/'))))
             return;
     }
+    // It may lie in the root that did not answer.
+    if (unanswered)
+        throw notAnswering(path);
     throw RequestError::invalid(QStringLiteral("%1 is outside the GTD folder (a symbolic link leads there): "
                                                "it is read, never written")
                                     .arg(QFileInfo(path).fileName()));

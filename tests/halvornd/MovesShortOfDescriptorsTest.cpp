@@ -428,4 +428,42 @@ TEST_F(MovesShortOfDescriptorsTest, AFolderThatCannotBeListedKeepsItsFiles)
     EXPECT_EQ(read(QStringLiteral("Areas/Personal/house.org")).count("Oil hinges"), 1);
 }
 
+// Held below the two descriptors its file watcher waits on, halvornd cannot
+// wait for changes: it says so once, keeps trying, and waits for changes
+// again once the limit goes back up.
+TEST_F(MovesShortOfDescriptorsTest, TheFileWatcherWatchesAgainOnceItCanWait)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+#endif
+    start({});
+    const qint64 pid = daemon->process().pid();
+    const long hard = hardLimit(pid);
+    const auto restore = qScopeGuard([&] { setSoftLimit(pid, hard); });
+    ASSERT_TRUE(waitUntilAtRest());
+    ASSERT_TRUE(setSoftLimit(pid, 1));
+    const qsizetype logged = daemon->log().size();
+    // A change wakes the watcher; its next wait fails.
+    home->writeFile(QStringLiteral("Documents/GTD/Areas/Personal/notes.txt"), "one\n");
+    const QByteArray failing = "cannot wait for file changes";
+    ASSERT_TRUE(waitUntil([&] { return daemon->log().mid(logged).contains(failing); }, 30s))
+        << daemon->log().mid(logged).constData();
+    // Changes while it cannot wait are no reason to say so again.
+    home->writeFile(QStringLiteral("Documents/GTD/Areas/Personal/notes.txt"), "two\n");
+
+    ASSERT_TRUE(setSoftLimit(pid, hard));
+    EXPECT_TRUE(waitUntil([&] { return daemon->log().mid(logged).contains("waiting for file changes again"); }, 30s))
+        << daemon->log().mid(logged).constData();
+    EXPECT_EQ(daemon->log().mid(logged).count(failing), 1) << daemon->log().mid(logged).constData();
+    // And it hears of an entry saved meanwhile.
+    {
+        QFile saved(gtd(QStringLiteral("Areas/Personal/house.org")));
+        ASSERT_TRUE(saved.open(QIODevice::Append));
+        ASSERT_EQ(saved.write("* TODO Oil hinges\n"), 18);
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        return taskLines(daemon->query(QJsonObject{{"module", "gtd"}, {"cmd", "tasks"}})).join('|').contains(QStringLiteral("Oil hinges"));
+    }, 30s));
+}
+
 } // namespace moves_short_of_descriptors_test

@@ -4,7 +4,9 @@
 // naming both files with the entry listed as being in both; a read that fails
 // for want of descriptors answers io_error saying so, never "not found" or a
 // conflict (nothing changed on disk). A file another program changed meanwhile
-// that cannot be read again keeps the entries last read from it.
+// that cannot be read again keeps the entries last read from it, and so does
+// a folder that cannot be listed and every file of a rescan; the file
+// watcher waits for changes again once it can.
 #include "GtdFixture.h"
 #include "GtdMoveSafetyFixture.h"
 
@@ -25,6 +27,7 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
+#include <csignal>
 #include <sys/resource.h>
 #include <cstdio>
 
@@ -464,6 +467,43 @@ TEST_F(MovesShortOfDescriptorsTest, TheFileWatcherWatchesAgainOnceItCanWait)
     EXPECT_TRUE(waitUntil([&] {
         return taskLines(daemon->query(QJsonObject{{"module", "gtd"}, {"cmd", "tasks"}})).join('|').contains(QStringLiteral("Oil hinges"));
     }, 30s));
+}
+
+// A rescan (SIGHUP, as after a change of the configuration) while halvornd has
+// no descriptor left can neither list a folder nor read a file: every file
+// keeps the entries last read from it, and once descriptors are free again
+// every entry is there and can be changed.
+TEST_F(MovesShortOfDescriptorsTest, ARescanThatCannotReadAFileKeepsItsEntries)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+#endif
+    start({});
+    const QJsonObject tasksRequest{{"module", "gtd"}, {"cmd", "tasks"}};
+    const QStringList before = taskLines(daemon->query(tasksRequest));
+    ASSERT_TRUE(before.contains(QStringLiteral("t-door Fix door"))) << qPrintable(before.join(", "));
+    const qint64 pid = daemon->process().pid();
+    const long hard = hardLimit(pid);
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const auto restore = qScopeGuard([&] { setSoftLimit(pid, hard); });
+    ASSERT_TRUE(waitUntilAtRest());
+    ASSERT_TRUE(setSoftLimit(pid, DescriptorSlots::limitLeaving(fds, 0)));
+    const qsizetype logged = daemon->log().size();
+    ASSERT_EQ(::kill(pid_t(pid), SIGHUP), 0);
+    const QByteArray failed = "cannot read " + QFile::encodeName(gtd(QStringLiteral("Areas/Personal/house.org")))
+        + ": Too many open files";
+    EXPECT_TRUE(waitUntil([&] { return daemon->log().mid(logged).contains(failed); }, 30s))
+        << daemon->log().mid(logged).constData();
+    // Still short: one descriptor for the request's connection, none for a folder or a file.
+    ASSERT_TRUE(setSoftLimit(pid, DescriptorSlots::limitLeaving(fds, 1)));
+    EXPECT_EQ(taskLines(answered(tasksRequest)), before);
+
+    ASSERT_TRUE(setSoftLimit(pid, hard));
+    EXPECT_EQ(taskLines(daemon->query(tasksRequest)), before);
+    const QJsonObject changed = daemon->query(QJsonObject{
+        {"module", "gtd"}, {"cmd", "update"}, {"params", QJsonObject{{"task_id", "t-door"}, {"title", "Fix the door"}}}});
+    EXPECT_TRUE(changed.value(QStringLiteral("success")).toBool()) << qPrintable(describe(changed));
+    EXPECT_EQ(read(QStringLiteral("Areas/Personal/house.org")).count("Fix the door"), 1);
 }
 
 } // namespace moves_short_of_descriptors_test

@@ -4,7 +4,9 @@
 // naming both files with the entry listed as being in both; a read that fails
 // for want of descriptors answers io_error saying so, never "not found" or a
 // conflict (nothing changed on disk). A file another program changed meanwhile
-// that cannot be read again keeps the entries last read from it.
+// that cannot be read again keeps the entries last read from it, and so does
+// a folder that cannot be listed and every file of a rescan; the file
+// watcher waits for changes again once it can.
 #include "GtdFixture.h"
 #include "GtdMoveSafetyFixture.h"
 
@@ -25,7 +27,9 @@
 #include <chrono>
 #include <functional>
 #include <iostream>
+#include <csignal>
 #include <sys/resource.h>
+#include <cstdio>
 
 using namespace std::chrono_literals;
 
@@ -48,6 +52,18 @@ long hardLimit(qint64 pid)
 {
     rlimit value{};
     return ::prlimit(pid_t(pid), RLIMIT_NOFILE, nullptr, &value) == 0 ? long(value.rlim_max) : -1;
+}
+
+bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds within)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > within.count())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }
 
 class MovesShortOfDescriptorsTest : public GtdFixture
@@ -81,6 +97,49 @@ protected:
         return n;
     }
 
+    // Whether halvornd came to rest within a while: its start is over (both
+    // watchers made) and the connections of the requests so far are closed,
+    // so that no descriptor comes free once the limit leaves none. Only Unix
+    // sockets count: the server keeps a netlink socket of its own for the
+    // whole run.
+    bool waitUntilAtRest()
+    {
+        const QString fds = QStringLiteral("/proc/%1/fd").arg(daemon->process().pid());
+        return waitUntil([&] {
+            QFile table(QStringLiteral("/proc/net/unix"));
+            QSet<QByteArray> unixInodes;
+            if (table.open(QIODevice::ReadOnly))
+                for (const QByteArray &line : table.readAll().split('\n')) {
+                    // Num RefCount Protocol Flags Type St Inode [Path]
+                    const QList<QByteArray> fields = line.simplified().split(' ');
+                    if (fields.size() >= 7)
+                        unixInodes.insert(fields.at(6));
+                }
+            int watchers = 0, sockets = 0;
+            for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
+                const QString target = QFile::symLinkTarget(fds + QLatin1Char('/') + fd);
+                watchers += target.endsWith(QLatin1String("anon_inode:inotify"));
+                // The link reads "socket:[inode]" (after the folder's path).
+                const qsizetype at = target.indexOf(QLatin1String("socket:["));
+                if (at >= 0 && target.endsWith(QLatin1Char(']')))
+                    sockets += unixInodes.contains(target.mid(at + 8).chopped(1).toLatin1());
+            }
+            return watchers == 2 && sockets == 1;
+        }, 30s);
+    }
+
+    // The reply to `request`; a connection refused at the door (the
+    // server's own work took the free descriptor) is asked again.
+    QJsonObject answered(const QJsonObject &request)
+    {
+        QJsonObject r;
+        waitUntil([&] {
+            r = daemon->query(request);
+            return !r.isEmpty() && r.value(QStringLiteral("code")).toString() != QStringLiteral("unavailable");
+        }, 30s);
+        return r;
+    }
+
     QList<LateWriteRecord::Entry> listed() const
     {
         qint64 offset = 0;
@@ -107,17 +166,6 @@ QStringList taskLines(const QJsonObject &reply)
     return lines;
 }
 
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds within)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > within.count())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -296,32 +344,7 @@ TEST_F(MovesShortOfDescriptorsTest, AFileThatCannotBeReadAgainKeepsItsEntries)
     // The limit goes back up however the case ends.
     const auto restore = qScopeGuard([&] { setSoftLimit(pid, hard); });
 
-    // At rest first: its start is over (both watchers made) and the
-    // connections of the requests so far are closed, so that no descriptor
-    // comes free once the limit leaves none.
-    // Only Unix sockets count: the server keeps a netlink socket of its own
-    // for the whole run.
-    ASSERT_TRUE(waitUntil([&] {
-        QFile table(QStringLiteral("/proc/net/unix"));
-        QSet<QByteArray> unixInodes;
-        if (table.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : table.readAll().split('\n')) {
-                // Num RefCount Protocol Flags Type St Inode [Path]
-                const QList<QByteArray> fields = line.simplified().split(' ');
-                if (fields.size() >= 7)
-                    unixInodes.insert(fields.at(6));
-            }
-        int watchers = 0, sockets = 0;
-        for (const QString &fd : QDir(fds).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot)) {
-            const QString target = QFile::symLinkTarget(fds + QLatin1Char('/') + fd);
-            watchers += target.endsWith(QLatin1String("anon_inode:inotify"));
-            // The link reads "socket:[inode]" (after the folder's path).
-            const qsizetype at = target.indexOf(QLatin1String("socket:["));
-            if (at >= 0 && target.endsWith(QLatin1Char(']')))
-                sockets += unixInodes.contains(target.mid(at + 8).chopped(1).toLatin1());
-        }
-        return watchers == 2 && sockets == 1;
-    }, 30s));
+    ASSERT_TRUE(waitUntilAtRest());
     ASSERT_TRUE(setSoftLimit(pid, DescriptorSlots::limitLeaving(fds, 0)));
     const QString house = gtd(QStringLiteral("Areas/Personal/house.org"));
     const qsizetype logged = daemon->log().size();
@@ -339,16 +362,6 @@ TEST_F(MovesShortOfDescriptorsTest, AFileThatCannotBeReadAgainKeepsItsEntries)
 
     // One descriptor for the request's connection, none for the file.
     ASSERT_TRUE(setSoftLimit(pid, DescriptorSlots::limitLeaving(fds, 1)));
-    const auto answered = [&](const QJsonObject &request) {
-        // A connection refused at the door (the server's own work took the
-        // free descriptor) is asked again.
-        QJsonObject r;
-        waitUntil([&] {
-            r = daemon->query(request);
-            return !r.isEmpty() && r.value(QStringLiteral("code")).toString() != QStringLiteral("unavailable");
-        }, 30s);
-        return r;
-    };
     const QJsonObject listed = answered(tasksRequest);
     EXPECT_TRUE(listed.value(QStringLiteral("success")).toBool()) << qPrintable(describe(listed));
     // The entries last read; the saved one too when a descriptor came free
@@ -369,6 +382,128 @@ TEST_F(MovesShortOfDescriptorsTest, AFileThatCannotBeReadAgainKeepsItsEntries)
         return taskLines(daemon->query(tasksRequest)).join('|').contains(QStringLiteral("Oil hinges"));
     }, 30s));
     EXPECT_EQ(read(QStringLiteral("Areas/Personal/house.org")).count("Oil hinges"), 1);
+}
+
+// An area's file saved by rename (a new inode, so its folder changed) while
+// halvornd has no descriptor left: the sweep the folder's change asks for
+// cannot list the folder. The folder keeps what it held, and is listed again
+// at the next sweep: once descriptors are free again the file's entries are
+// there, with the saved change.
+TEST_F(MovesShortOfDescriptorsTest, AFolderThatCannotBeListedKeepsItsFiles)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+#endif
+    start({});
+    const QJsonObject tasksRequest{{"module", "gtd"}, {"cmd", "tasks"}};
+    ASSERT_TRUE(taskLines(daemon->query(tasksRequest)).contains(QStringLiteral("t-door Fix door")));
+    const qint64 pid = daemon->process().pid();
+    const long hard = hardLimit(pid);
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const auto restore = qScopeGuard([&] { setSoftLimit(pid, hard); });
+    ASSERT_TRUE(waitUntilAtRest());
+    ASSERT_TRUE(setSoftLimit(pid, DescriptorSlots::limitLeaving(fds, 0)));
+    const qsizetype logged = daemon->log().size();
+    const QString house = gtd(QStringLiteral("Areas/Personal/house.org"));
+    {
+        // Written beside under a name the watcher reports, then renamed over.
+        QFile saving(house + QStringLiteral(".saving"));
+        ASSERT_TRUE(saving.open(QIODevice::WriteOnly));
+        const QByteArray bytes = read(QStringLiteral("Areas/Personal/house.org")) + "* TODO Oil hinges\n";
+        ASSERT_EQ(saving.write(bytes), bytes.size());
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(house + QStringLiteral(".saving")).constData(), QFile::encodeName(house).constData()), 0);
+    // Named in the log: the root or the area's folder, whichever was listed.
+    EXPECT_TRUE(waitUntil([&] {
+        for (const QByteArray &line : daemon->log().mid(logged).split('\n'))
+            if (line.contains("cannot list ") && line.contains("Too many open files"))
+                return true;
+        return false;
+    }, 30s)) << daemon->log().mid(logged).constData();
+
+    ASSERT_TRUE(setSoftLimit(pid, hard));
+    const QJsonObject changed = daemon->query(QJsonObject{
+        {"module", "gtd"}, {"cmd", "update"}, {"params", QJsonObject{{"task_id", "t-door"}, {"title", "Fix the door"}}}});
+    EXPECT_TRUE(changed.value(QStringLiteral("success")).toBool()) << qPrintable(describe(changed));
+    const QStringList after = taskLines(daemon->query(tasksRequest));
+    EXPECT_TRUE(after.contains(QStringLiteral("t-door Fix the door"))) << qPrintable(after.join(", "));
+    EXPECT_EQ(after.filter(QStringLiteral(" Oil hinges")).size(), 1) << qPrintable(after.join(", "));
+    EXPECT_EQ(read(QStringLiteral("Areas/Personal/house.org")).count("Oil hinges"), 1);
+}
+
+// Held below the two descriptors its file watcher waits on, halvornd cannot
+// wait for changes: it says so once, keeps trying, and waits for changes
+// again once the limit goes back up.
+TEST_F(MovesShortOfDescriptorsTest, TheFileWatcherWatchesAgainOnceItCanWait)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+#endif
+    start({});
+    const qint64 pid = daemon->process().pid();
+    const long hard = hardLimit(pid);
+    const auto restore = qScopeGuard([&] { setSoftLimit(pid, hard); });
+    ASSERT_TRUE(waitUntilAtRest());
+    ASSERT_TRUE(setSoftLimit(pid, 1));
+    const qsizetype logged = daemon->log().size();
+    // A change wakes the watcher; its next wait fails.
+    home->writeFile(QStringLiteral("Documents/GTD/Areas/Personal/notes.txt"), "one\n");
+    const QByteArray failing = "cannot wait for file changes";
+    ASSERT_TRUE(waitUntil([&] { return daemon->log().mid(logged).contains(failing); }, 30s))
+        << daemon->log().mid(logged).constData();
+    // Changes while it cannot wait are no reason to say so again.
+    home->writeFile(QStringLiteral("Documents/GTD/Areas/Personal/notes.txt"), "two\n");
+
+    ASSERT_TRUE(setSoftLimit(pid, hard));
+    EXPECT_TRUE(waitUntil([&] { return daemon->log().mid(logged).contains("waiting for file changes again"); }, 30s))
+        << daemon->log().mid(logged).constData();
+    EXPECT_EQ(daemon->log().mid(logged).count(failing), 1) << daemon->log().mid(logged).constData();
+    // And it hears of an entry saved meanwhile.
+    {
+        QFile saved(gtd(QStringLiteral("Areas/Personal/house.org")));
+        ASSERT_TRUE(saved.open(QIODevice::Append));
+        ASSERT_EQ(saved.write("* TODO Oil hinges\n"), 18);
+    }
+    EXPECT_TRUE(waitUntil([&] {
+        return taskLines(daemon->query(QJsonObject{{"module", "gtd"}, {"cmd", "tasks"}})).join('|').contains(QStringLiteral("Oil hinges"));
+    }, 30s));
+}
+
+// A rescan (SIGHUP, as after a change of the configuration) while halvornd has
+// no descriptor left can neither list a folder nor read a file: every file
+// keeps the entries last read from it, and once descriptors are free again
+// every entry is there and can be changed.
+TEST_F(MovesShortOfDescriptorsTest, ARescanThatCannotReadAFileKeepsItsEntries)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+#endif
+    start({});
+    const QJsonObject tasksRequest{{"module", "gtd"}, {"cmd", "tasks"}};
+    const QStringList before = taskLines(daemon->query(tasksRequest));
+    ASSERT_TRUE(before.contains(QStringLiteral("t-door Fix door"))) << qPrintable(before.join(", "));
+    const qint64 pid = daemon->process().pid();
+    const long hard = hardLimit(pid);
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const auto restore = qScopeGuard([&] { setSoftLimit(pid, hard); });
+    ASSERT_TRUE(waitUntilAtRest());
+    ASSERT_TRUE(setSoftLimit(pid, DescriptorSlots::limitLeaving(fds, 0)));
+    const qsizetype logged = daemon->log().size();
+    ASSERT_EQ(::kill(pid_t(pid), SIGHUP), 0);
+    const QByteArray failed = "cannot read " + QFile::encodeName(gtd(QStringLiteral("Areas/Personal/house.org")))
+        + ": Too many open files";
+    EXPECT_TRUE(waitUntil([&] { return daemon->log().mid(logged).contains(failed); }, 30s))
+        << daemon->log().mid(logged).constData();
+    // Still short: one descriptor for the request's connection, none for a folder or a file.
+    ASSERT_TRUE(setSoftLimit(pid, DescriptorSlots::limitLeaving(fds, 1)));
+    EXPECT_EQ(taskLines(answered(tasksRequest)), before);
+
+    ASSERT_TRUE(setSoftLimit(pid, hard));
+    EXPECT_EQ(taskLines(daemon->query(tasksRequest)), before);
+    const QJsonObject changed = daemon->query(QJsonObject{
+        {"module", "gtd"}, {"cmd", "update"}, {"params", QJsonObject{{"task_id", "t-door"}, {"title", "Fix the door"}}}});
+    EXPECT_TRUE(changed.value(QStringLiteral("success")).toBool()) << qPrintable(describe(changed));
+    EXPECT_EQ(read(QStringLiteral("Areas/Personal/house.org")).count("Fix the door"), 1);
 }
 
 } // namespace moves_short_of_descriptors_test

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -54,12 +55,21 @@ bool ConfigWatcher::start(bool useInotify, QString *error)
             *error = QString::fromLocal8Bit(std::strerror(errno)); // the sweep still runs
         addWatch();
     }
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopping = false;
+    }
     m_thread = std::thread([this] { run(); });
     return true;
 }
 
 void ConfigWatcher::stop()
 {
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopping = true;
+    }
+    m_stopCondition.notify_all();
     if (m_stopPipe[1] >= 0) {
         const char c = 'x';
         (void)!::write(m_stopPipe[1], &c, 1);
@@ -126,8 +136,16 @@ void ConfigWatcher::run()
         const int timeout = millisUntil(pending ? std::min(due, nextSweep) : nextSweep);
         pollfd fds[2] = {{m_stopPipe[0], POLLIN, 0}, {m_fd, POLLIN, 0}};
         const int ready = ::poll(fds, m_fd >= 0 ? 2 : 1, timeout);
-        if (ready < 0 && errno != EINTR)
-            return;
+        if (ready < 0 && errno != EINTR) {
+            // poll refused (the descriptor limit lowered below its set, no
+            // memory): a pause of at least 50 ms and at most a second,
+            // ended at once by stop(), stands in for the wait, and the
+            // sweep below still sees a change.
+            const auto pause = std::chrono::milliseconds(std::clamp(timeout < 0 ? 1000 : timeout, 50, 1000));
+            std::unique_lock lock(m_stopMutex);
+            if (m_stopCondition.wait_for(lock, pause, [this] { return m_stopping; }))
+                return;
+        }
         if (ready > 0 && fds[0].revents)
             return;
         if (ready > 0 && m_fd >= 0 && fds[1].revents) {

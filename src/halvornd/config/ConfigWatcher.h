@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include <sys/types.h>
@@ -69,4 +71,8 @@ private:
     std::atomic<int> m_eventReads{0};
     std::atomic<int> m_changesNoticed{0};
     std::thread m_thread;
+    // Ends the pause that stands in for a poll that failed.
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopCondition;
+    bool m_stopping = false;
 };

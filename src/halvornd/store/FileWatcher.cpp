@@ -1,5 +1,6 @@
 #include "halvornd/store/FileWatcher.h"
 
+#include "halvornd/server/DaemonLog.h"
 #include "halvornd/store/FolderWalk.h"
 #include "platform/BoundedFileAccess.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <cstring>
 #include <poll.h>
@@ -38,12 +40,21 @@ bool FileWatcher::start(const QStringList &roots, QString *error)
     }
     for (const QString &root : roots)
         addTree(root);
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopping = false;
+    }
     m_thread = std::thread([this] { run(); });
     return true;
 }
 
 void FileWatcher::stop()
 {
+    {
+        std::lock_guard lock(m_stopMutex);
+        m_stopping = true;
+    }
+    m_stopCondition.notify_all();
     if (m_stopPipe[1] >= 0) {
         const char c = 'x';
         (void)!::write(m_stopPipe[1], &c, 1);
@@ -131,13 +142,46 @@ int FileWatcher::addWatch(const QString &folder) const
 
 void FileWatcher::run()
 {
+    // A poll that fails (the descriptor limit lowered below the poll set,
+    // no memory for it) is tried again after a pause that grows to a bound,
+    // reading the queued events meanwhile: the watcher never ends before
+    // stop(), and never spins.
+    constexpr std::chrono::milliseconds firstPause{50};
+    constexpr std::chrono::milliseconds longestPause{1000};
+    std::chrono::milliseconds pause = firstPause;
+    bool failing = false;
     for (;;) {
         pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_stopPipe[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
+        // After a failure, a first poll that does not wait tells at once
+        // whether waiting works again.
+        const int ready = ::poll(fds, 2, failing ? 0 : -1);
+        if (ready < 0) {
+            const int error = errno;
+            if (error == EINTR)
                 continue;
-            return;
+            if (!failing) {
+                failing = true;
+                DaemonLog::warn(QStringLiteral("watcher"),
+                                QStringLiteral("cannot wait for file changes: %1; looking again every %2 ms at most")
+                                    .arg(QString::fromLocal8Bit(std::strerror(error)))
+                                    .arg(longestPause.count()));
+            }
+            {
+                std::unique_lock lock(m_stopMutex);
+                if (m_stopCondition.wait_for(lock, pause, [this] { return m_stopping; }))
+                    return;
+            }
+            pause = std::min(pause * 2, longestPause);
+            drain();
+            continue;
         }
+        if (failing) {
+            failing = false;
+            pause = firstPause;
+            DaemonLog::info(QStringLiteral("watcher"), QStringLiteral("waiting for file changes again"));
+        }
+        if (ready == 0)
+            continue;
         if (fds[1].revents)
             return;
         drain();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -47,4 +48,8 @@ private:
     std::mutex m_readMutex; // one reader of the inotify queue at a time
     QHash<int, QString> m_dirs; // watch descriptor -> folder
     std::thread m_thread;
+    // Ends the pause of a watcher whose poll failed.
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopCondition;
+    bool m_stopping = false;
 };

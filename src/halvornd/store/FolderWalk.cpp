@@ -8,10 +8,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <dirent.h>
 #include <optional>
 #include <cstdlib>
@@ -138,12 +141,25 @@ Looked lookAt(const QString &keyed, bool resolveFiles)
     return looked;
 }
 
-Listing listFolder(const QString &keyed)
+// A folder's names, or why it could not be listed now.
+struct FolderListing
+{
+    Listing names;
+    int error = 0; // errno of a listing that failed for now (descriptors, memory); 0 otherwise
+};
+
+FolderListing listFolder(const QString &keyed)
 {
     std::vector<std::pair<QByteArray, unsigned char>> raw;
     DIR *dir = ::opendir(QFile::encodeName(unkeyed(keyed)).constData());
-    if (!dir)
-        return {}; // gone, or not to be read: nothing in it
+    if (!dir) {
+        // Gone, not a folder, or not ours to read: nothing in it. Anything
+        // else (short of descriptors or memory, an I/O error) says nothing
+        // of what the folder holds.
+        if (errno == ENOENT || errno == ENOTDIR || errno == EACCES)
+            return {};
+        return {{}, errno};
+    }
     while (const dirent *entry = ::readdir(dir)) {
         const QByteArrayView name(entry->d_name);
         if (name != "." && name != "..")
@@ -152,12 +168,36 @@ Listing listFolder(const QString &keyed)
     ::closedir(dir);
     // In byte order, as the walk reports.
     std::sort(raw.begin(), raw.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
-    Listing names;
-    names.reserve(raw.size());
+    FolderListing listing;
+    listing.names.reserve(raw.size());
     for (const auto &[bytes, type] : raw)
         if (QString name = QFile::decodeName(bytes); !FolderWalk::isSkippedName(name))
-            names.emplace_back(std::move(name), type);
-    return names;
+            listing.names.emplace_back(std::move(name), type);
+    return listing;
+}
+
+// Names a folder that cannot be listed in the log when it starts failing
+// (or fails for another reason), and once more when it lists again, not at
+// every walk.
+void reportListing(const QString &path, int error)
+{
+    static std::mutex mutex;
+    static QHash<QString, int> failing;
+    {
+        std::lock_guard lock(mutex);
+        const auto it = failing.constFind(path);
+        if (error == 0 ? it == failing.cend() : (it != failing.cend() && *it == error))
+            return;
+        if (error == 0)
+            failing.remove(path);
+        else
+            failing.insert(path, error);
+    }
+    if (error == 0)
+        DaemonLog::info(QStringLiteral("store"), QStringLiteral("%1 can be listed again").arg(path));
+    else
+        DaemonLog::warn(QStringLiteral("store"), QStringLiteral("cannot list %1: %2; keeping what it held")
+                                                     .arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 struct FolderWalker
@@ -228,11 +268,20 @@ struct FolderWalker
             }
             return;
         }
-        const std::optional<Listing> names = BoundedFileAccess::run<Listing>(keyedAsFolder(item.path), &listFolder);
-        if (!names) {
+        const std::optional<FolderListing> listing =
+            BoundedFileAccess::run<FolderListing>(keyedAsFolder(item.path), &listFolder);
+        if (!listing) {
             unanswered(item);
             return;
         }
+        reportListing(item.path, listing->error);
+        if (listing->error != 0) {
+            // Not listed for now: what the last walk found stays, and the
+            // next walk lists it again.
+            unanswered(item);
+            return;
+        }
+        const Listing *const names = &listing->names;
         QStringList toLook;
         for (const auto &[name, type] : *names) {
             const QString path = childOf(item, name).path;

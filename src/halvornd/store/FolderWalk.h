@@ -30,7 +30,9 @@ class WalkMemory;
 //   alone, named in the log, and not looked at again until the look left
 //   waiting returns. A walk with memory reports what the last walk found
 //   in it (files without a size) and counts as incomplete, so that the
-//   next walk looks again.
+//   next walk looks again. So does a folder that cannot be listed for now
+//   (short of descriptors or memory, an I/O error), named in the log; one
+//   that is gone, not a folder or not to be read holds nothing.
 // - Once the daemon is stopping (ShutdownFlag), a walk ends where it is.
 // - Names come in byte order; a folder before what it holds.
 class FolderWalk

@@ -256,8 +256,8 @@ void GtdStore::scanAll()
             m_unreadable.insert(path, *it);
         if (auto snap = noteLoaded(path, loaded.at(i), current.value(path).get()))
             files.insert(path, std::move(snap));
-        else if (loaded.at(i).unanswered && current.contains(path))
-            files.insert(path, current.value(path)); // kept as last read until it answers
+        else if ((loaded.at(i).unanswered || !loaded.at(i).error.isEmpty()) && current.contains(path))
+            files.insert(path, current.value(path)); // kept as last read until it can be read again
     }
     m_files = std::move(files);
     rebuildModelLocked();

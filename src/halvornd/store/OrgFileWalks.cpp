@@ -24,7 +24,7 @@ QList<OrgFileWalks::Found> OrgFileWalks::enumerate(const GtdSettings &settings, 
                                                          {}})
                              .first->second;
         if (fresh)
-            walk.memory.clear();
+            walk.memory.relistAll();
         if (!walk.memory.unchanged()) {
             // Archive folders and the checklists are read separately, if at all.
             const auto scanned = [](const FolderWalk::Item &folder) {

@@ -22,7 +22,8 @@ public:
         qint64 size = -1; // -1: not known yet
     };
 
-    // The org files of the roots. `fresh`: every folder is listed; else only
+    // The org files of the roots. `fresh`: every folder is listed (one that
+    // cannot be listed now gives what the last walk found in it); else only
     // those that changed since the last walk, the others' files come from
     // its memory (with a size of -1), and a root where nothing changed is
     // not walked at all. Adds to `listed` the folders it listed and to

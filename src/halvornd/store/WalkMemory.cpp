@@ -42,9 +42,10 @@ WalkMemory::WalkMemory(FileRule keepFile)
 {
 }
 
-void WalkMemory::clear()
+void WalkMemory::relistAll()
 {
-    m_listings.clear();
+    for (Listing &listing : m_listings)
+        listing.trusted = false;
     m_checks.clear();
     m_complete = false;
 }

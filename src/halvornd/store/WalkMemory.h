@@ -29,8 +29,9 @@ public:
 
     explicit WalkMemory(FileRule keepFile);
 
-    // Forgets every folder: the next walk lists them all.
-    void clear();
+    // The next walk lists every folder again; what each held is still kept
+    // for a folder that then cannot be listed or does not answer.
+    void relistAll();
     // Of the last walk: the folders it listed, and those it took from memory.
     qsizetype listed() const { return m_listed; }
     qsizetype recalled() const { return m_recalled; }

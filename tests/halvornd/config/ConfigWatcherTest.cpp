@@ -1,6 +1,7 @@
 // ConfigWatcher on a real folder: a replace by rename is noticed within a
 // fraction of a second, a burst of writes yields one call, and without
-// inotify the sweep still notices a change.
+// inotify the sweep still notices a change; so does a watcher whose wait
+// fails (the descriptor limit lowered below it).
 #include "halvornd/config/ConfigWatcher.h"
 #include "support/TempHome.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QHash>
 #include <QList>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <atomic>
 #include <cstdio>
 #include <mutex>
+#include <sys/resource.h>
 
 namespace {
 
@@ -206,4 +209,37 @@ TEST_F(ConfigWatcherTest, SweepAloneNoticesAChangeAndAFolderMadeLater)
     while (seen.load() < 2 && timer.elapsed() < kNoticeLimitMs)
         QThread::msleep(10);
     EXPECT_EQ(seen.load(), 2);
+}
+
+// The process held to one descriptor, below the two the watcher waits on: a
+// change made by rename meanwhile (which needs no descriptor) is still
+// noticed, and so is one made once the limit is back.
+TEST_F(ConfigWatcherTest, AChangeIsNoticedWhileTheWaitFails)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+#endif
+    home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), "version: 1\n");
+    ConfigWatcher watcher(path(), [this] { called(); });
+    ASSERT_TRUE(watcher.start(true));
+    ASSERT_GE(waitFor(1, kNoticeLimitMs), 0); // the call right after start
+    // Written before the limit goes down; renamed over the file once it is.
+    const QString temp = home.filePath(QStringLiteral(".config/halvorn/.config.yaml.new"));
+    {
+        QFile file(temp);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_GT(file.write("version: 2\n"), 0);
+    }
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    const auto restore = qScopeGuard([&before] { ::setrlimit(RLIMIT_NOFILE, &before); });
+    rlimit held = before;
+    held.rlim_cur = 1;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &held), 0);
+    ASSERT_EQ(std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path()).constData()), 0);
+    const int whileHeld = waitFor(2, kNoticeLimitMs);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    EXPECT_GE(whileHeld, 0);
+    EXPECT_GT(passMarker(), 0);
+    watcher.stop();
 }

@@ -240,7 +240,16 @@ void UnixSocketServer::acceptLoop()
         // limit was lowered below what we hold, the connections beyond it
         // are closed, rather than the server stop serving.
         if (limit > 0 && fds.size() > size_t(limit)) {
+            const size_t held = incoming.size() + outgoing.size();
             shedConnections(incoming, outgoing, fds.size() - size_t(limit), false);
+            if (incoming.size() + outgoing.size() < held)
+                continue;
+            // Nothing left to close: the limit is below the server's own
+            // descriptors. It waits for the limit to rise, looking now and
+            // then, and still hears a stop.
+            pollfd stopping{m_stopPipe[0], POLLIN, 0};
+            if (::poll(&stopping, 1, capRecheckMs) > 0)
+                break;
             continue;
         }
         const int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);

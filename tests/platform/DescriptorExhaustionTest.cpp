@@ -399,3 +399,42 @@ TEST(DescriptorExhaustion, AClientIsRefusedAtOnceUnderALimitBelowWhatTheThreadsH
     EXPECT_TRUE(refused);
     EXPECT_TRUE(UnixSocketClient::exchange(socketPath, "after\n", 10s).reply == "got:after\n");
 }
+
+// A limit below the server's own few descriptors (its listening socket and
+// two pipes): there is no connection left to close, and the server waits for
+// the limit to rise rather than turn in a loop; then it serves again.
+TEST(DescriptorExhaustion, ALimitBelowTheServersOwnDescriptorsIsWaitedOutWithoutSpinning)
+{
+    TempHome home;
+    const QString socketPath = home.filePath(QStringLiteral(".cache/halvorn/test.sock"));
+    UnixSocketServer::Options options;
+    options.workerThreads = 2;
+    options.warn = [](const QString &) {};
+    UnixSocketServer server(socketPath, [](const QByteArray &request) { return QByteArray("got:") + request; }, options);
+    QString error;
+    ASSERT_TRUE(server.start(&error)) << error.toStdString();
+    ASSERT_TRUE(UnixSocketClient::exchange(socketPath, "before\n", 10s).ok);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = 2;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    // The server looks at the limit at least once a second; the window spans
+    // several of its looks.
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = processCpuSeconds();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2 * kWindowMs));
+    const double cpu = processCpuSeconds() - cpuBefore;
+    const double seconds = double(wall.elapsed()) / 1000.0;
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+
+    std::cout << "under a limit of 2: " << cpu << " s of processor time in " << seconds << " s\n";
+    EXPECT_LT(cpu, 0.25 * seconds + 0.1) << cpu << " s of processor time in " << seconds << " s";
+    const UnixSocketResult r = UnixSocketClient::exchange(socketPath, "after\n", 10s);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.reply, "got:after\n");
+    EXPECT_TRUE(server.isRunning());
+    server.stop();
+}

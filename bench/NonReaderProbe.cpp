@@ -7,34 +7,20 @@
 #include "support/TempHome.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-qint64 daemonCpuMs(qint64 pid)
+double daemonCpuOverASecond(const DaemonUnderTest &daemon)
 {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = f.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13)
-        return 0;
-    return (fields.at(11).toLongLong() + fields.at(12).toLongLong()) * 1000 / sysconf(_SC_CLK_TCK);
-}
-
-double daemonCpuOverASecond(qint64 pid)
-{
-    const qint64 before = daemonCpuMs(pid);
+    const auto before = daemon.processorTime();
     QThread::msleep(1000);
-    return double(daemonCpuMs(pid) - before);
+    return double((daemon.processorTime() - before).count());
 }
 
 const QByteArray taskListRequest = "{\"module\":\"gtd\",\"cmd\":\"tasks\"}\n";
@@ -69,7 +55,7 @@ void NonReaderProbe::report(int freeDescriptors, int nonReaders)
             std::printf("halvornd did not start: %s\n", qPrintable(daemon->error()));
             return;
         }
-        const Run r = run(daemon->socketPath(), daemon->process().pid(), freeDescriptors, nonReaders);
+        const Run r = run(*daemon, freeDescriptors, nonReaders);
         const QString answer = r.probeMs < 0 ? QStringLiteral("no answer within 60 s")
                                              : QStringLiteral("probe answered%1 in %2 s")
                                                    .arg(r.answered ? "" : " with a failure")
@@ -86,8 +72,10 @@ void NonReaderProbe::report(int freeDescriptors, int nonReaders)
                     qPrintable(load()));
 }
 
-NonReaderProbe::Run NonReaderProbe::run(const QString &socket, qint64 pid, int freeDescriptors, int nonReaders)
+NonReaderProbe::Run NonReaderProbe::run(DaemonUnderTest &daemon, int freeDescriptors, int nonReaders)
 {
+    const QString socket = daemon.socketPath();
+    const qint64 pid = daemon.process().pid();
     Run out;
     out.replyBytes = UnixSocketClient::exchange(socket, taskListRequest, std::chrono::seconds(60)).reply.size();
     rlimit saved{};
@@ -106,9 +94,9 @@ NonReaderProbe::Run NonReaderProbe::run(const QString &socket, qint64 pid, int f
             out.probeMs = double(t.nsecsElapsed()) / 1e6;
             out.answered = probe.reply.contains("\"success\":true");
         }
-        out.busyCpuMs = daemonCpuOverASecond(pid);
+        out.busyCpuMs = daemonCpuOverASecond(daemon);
     }
-    out.idleCpuMs = daemonCpuOverASecond(pid);
+    out.idleCpuMs = daemonCpuOverASecond(daemon);
     ::prlimit(pid_t(pid), RLIMIT_NOFILE, &saved, nullptr);
     return out;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <vector>
 
+class DaemonUnderTest;
+
 // How long a probe waits for halvornd while clients that never read their
 // replies queue up before it at a low descriptor limit: the daemon's soft
 // limit is lowered (prlimit) to leave `freeDescriptors` unused numbers
@@ -25,6 +27,6 @@ public:
     // Five runs, each on a daemon of its own in a temporary home, printed
     // one line each and then the range.
     static void report(int freeDescriptors, int nonReaders);
-    // One run against the daemon `pid` serving at `socket`.
-    static Run run(const QString &socket, qint64 pid, int freeDescriptors, int nonReaders);
+    // One run against `daemon`.
+    static Run run(DaemonUnderTest &daemon, int freeDescriptors, int nonReaders);
 };

@@ -15,21 +15,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the caller and an idle helper look for each other's next step
-// before they sleep. A walk hands over a folder's listing and then the looks
-// at its names, each done in microseconds on a local disk: a sleep and a
-// wake-up on both sides of each hand-over cost more than the looks did.
-constexpr auto handOverPatience = std::chrono::microseconds(50);
-
-// Yields until `done` or the patience runs out.
-template <class Done>
-void briefly(Done done)
-{
-    const auto until = Clock::now() + handOverPatience;
-    while (!done() && Clock::now() < until)
-        std::this_thread::yield();
-}
-
 using Look = std::function<std::function<void()>(qsizetype, const QString &)>;
 
 // The looks one caller waits for, taken in turn by one helper.
@@ -74,7 +59,6 @@ struct BoundedFileHelpers
     std::mutex mutex;
     std::condition_variable work;
     std::deque<std::shared_ptr<BoundedFileBatch>> queue;
-    std::atomic<qsizetype> queued = 0; // the queue's size, read without the mutex
     qsizetype idle = 0;
     int stuck = 0;
     // Folders given up on -> the helpers waiting in them: "a/b" for a file
@@ -171,16 +155,13 @@ void helperLoop()
     std::unique_lock lock(h.mutex);
     for (;;) {
         ++h.idle;
-        if (h.queue.empty()) {
-            lock.unlock();
-            briefly([&h] { return h.queued.load(std::memory_order_acquire) > 0; });
-            lock.lock();
-        }
+        // Sleeps until there is work: a thread woken from a wait runs soon
+        // even on a busy machine, where one yielding to look again gives its
+        // turn to every other runnable thread, once per hand-over of a walk.
         h.work.wait(lock, [&h] { return !h.queue.empty(); });
         --h.idle;
         const std::shared_ptr<BoundedFileBatch> batch = std::move(h.queue.front());
         h.queue.pop_front();
-        h.queued.store(qsizetype(h.queue.size()), std::memory_order_release);
         serveBatch(h, *batch, lock);
     }
 }
@@ -197,7 +178,6 @@ bool handOver(BoundedFileHelpers &h, const std::shared_ptr<BoundedFileBatch> &ba
         }
     }
     h.queue.push_back(batch);
-    h.queued.store(qsizetype(h.queue.size()), std::memory_order_release);
     h.work.notify_one();
     return true;
 }
@@ -253,9 +233,6 @@ void BoundedFileAccess::runAll(const QStringList &paths, Look look)
                 look(i, paths.at(i))();
             return;
         }
-        lock.unlock();
-        briefly([&batch] { return batch->finished.load(std::memory_order_acquire); });
-        lock.lock();
         for (;;) {
             if (batch->finished)
                 return;

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
@@ -473,8 +474,17 @@ TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLose
         const auto [a, b] = copies(inbox, house, id);
         const bool inCopy = listedCopies.contains(":ID: " + id + '\n');
         lost += a + b == 0 && !inCopy;
-        if (a + b == 0 && !inCopy)
-            std::cout << "lost: " << id.constData() << "\n";
+        if (a + b == 0 && !inCopy) {
+            // Every line of every run's log that names the entry: its story,
+            // which the log's tail below may no longer hold.
+            std::cout << "lost: " << id.constData() << "; the log's lines naming it:\n";
+            for (const QByteArray &line : wholeLog.split('\n'))
+                for (qsizetype at = line.indexOf(id); at >= 0; at = line.indexOf(id, at + 1))
+                    if (at + id.size() == line.size() || !std::isdigit(uchar(line.at(at + id.size())))) {
+                        std::cout << line.constData() << "\n";
+                        break;
+                    }
+        }
         onlyCopied += a + b == 0 && inCopy;
         twice += a + b > 1;
     }

@@ -254,7 +254,9 @@ void UnixSocketServer::acceptLoop()
         }
         const int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);
         if (n < 0) {
-            if (errno == EINTR)
+            // EINVAL: the limit was lowered below the poll set after it was
+            // looked at (prlimit from outside); the next turn follows it.
+            if (errno == EINTR || errno == EINVAL)
                 continue;
             warn(QStringLiteral("poll on %1 failed: %2").arg(m_socketPath, systemText(errno)));
             break;

@@ -1,6 +1,4 @@
-#include "GalleryFixture.h"
-#include "WindowManagerDisplay.h"
-#include "XdoTool.h"
+#include "HomeUnderWindowManager.h"
 
 #include "base/L.h"
 #include "capture/UniversalCaptureSheet.h"
@@ -44,29 +42,7 @@ using namespace std::chrono_literals;
 
 namespace DaemonStallUnderWindowManagerTest {
 
-namespace {
-
-// The rows of `kind` on the Home page, by their titles.
-QStringList rowTexts(HomeContentView *page, HomeRow::Kind kind)
-{
-    QStringList texts;
-    for (const HomeRow &row : page->rowsModel()->rows())
-        if (row.kind == kind)
-            texts.append(row.task ? row.task->title : row.project ? row.project->title : row.text);
-    return texts;
-}
-
-// A left click of the X server at `widget`'s point `at`.
-bool clickAt(QWidget *widget, QPoint at)
-{
-    const QPoint global = widget->mapToGlobal(at);
-    return xdotool({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()),
-                    QStringLiteral("click"), QStringLiteral("1")});
-}
-
-} // namespace
-
-class DaemonStallUnderWindowManager : public ScreenGallery
+class DaemonStallUnderWindowManager : public HomeUnderWindowManager
 {
 protected:
     // The gallery's tree and one calendar for the bridge to list.
@@ -81,33 +57,6 @@ protected:
         RealDaemons::Options options;
         options.halvorndArgs << QStringLiteral("-v");
         return options;
-    }
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(onTheWindowManagersDisplay) << "needs the window-manager display of the test run";
-        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        ScreenGallery::SetUp();
-    }
-
-    // The main window at its default size, active, on Home with its first
-    // load shown.
-    MainView *openOnHome()
-    {
-        MainView *view = openMainAtDefaultSize();
-        if (!view)
-            return nullptr;
-        TarselWindow *window = delegate->mainWindow();
-        window->activateWindow();
-        if (!QTest::qWaitForWindowActive(window, 20000))
-            return nullptr;
-        view->select(NavigationItem::Home);
-        if (!QTest::qWaitFor([view] {
-                auto *home = qobject_cast<HomeContentView *>(view->currentPage());
-                return home && home->viewModel()->loadsPublished() >= 1 && !home->viewModel()->isLoading();
-            }, 60000))
-            return nullptr;
-        return view;
     }
 };
 

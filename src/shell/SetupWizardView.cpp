@@ -3,6 +3,7 @@
 #include "base/L.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -83,6 +84,10 @@ SetupWizardView::SetupWizardView(std::function<void()> onComplete, QWidget *pare
     layout->addWidget(text);
     layout->addWidget(button, 0, Qt::AlignCenter);
     button->setFocus();
+    // The window manager does not carry a dialog along with its window: the
+    // sheet follows the main window's resizes and moves itself.
+    if (parent)
+        parent->window()->installEventFilter(this);
 }
 
 void SetupWizardView::complete()
@@ -109,6 +114,29 @@ void SetupWizardView::closeEvent(QCloseEvent *event)
         event->ignore();
     else
         event->accept();
+}
+
+void SetupWizardView::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    centreOverWindow();
+}
+
+bool SetupWizardView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        centreOverWindow();
+    return QDialog::eventFilter(watched, event);
+}
+
+void SetupWizardView::centreOverWindow()
+{
+    const QWidget *over = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!over)
+        return;
+    const QPoint centre = over->mapToGlobal(QPoint(over->width() / 2, over->height() / 2));
+    // The sheet's own area, without the frame the window manager adds.
+    setGeometry(QRect(centre - QPoint(width() / 2, height() / 2), size()));
 }
 
 #include "moc_SetupWizardView.cpp"

@@ -9,7 +9,8 @@
 // opaque surface: the page under it takes neither clicks nor keys while it
 // is open, and it has no way to be dismissed but Continue (no close button;
 // Escape and the window manager's close do nothing). The application
-// quitting closes it.
+// quitting closes it. It stays centred over the main window when that is
+// resized or moved.
 class SetupWizardView : public QDialog
 {
     Q_OBJECT
@@ -20,9 +21,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void complete();
+    // Places the sheet's centre on the centre of the window it belongs to.
+    void centreOverWindow();
 
     std::function<void()> m_onComplete;
     bool m_completed = false;

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 // Tarsel started while halvornd exits at once, on the X display that the
@@ -112,6 +114,27 @@ protected:
     std::unique_ptr<DaemonUnderTest> halvornd;
 };
 
+// Whether the screen shows `sheet`'s own surface, in the theme's window
+// colour, at the corners of `area` (global coordinates).
+bool screenShowsSurface(QWidget *sheet, const QRect &area)
+{
+    const QImage shot = sheet->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    const QColor surface = sheet->palette().color(QPalette::Window);
+    for (const QPoint corner : {QPoint(6, 6), QPoint(area.width() - 7, 6), QPoint(6, area.height() - 7),
+                                QPoint(area.width() - 7, area.height() - 7)})
+        if (shot.isNull() || shot.pixelColor(corner).rgb() != surface.rgb())
+            return false;
+    return true;
+}
+
+// How far the centre of `sheet` is from the centre of `window`, both
+// without the window manager's frames, in pixels along the longer axis.
+int offCentre(QWidget *sheet, QWidget *window)
+{
+    const QPoint apart = sheet->geometry().center() - window->geometry().center();
+    return std::max(std::abs(apart.x()), std::abs(apart.y()));
+}
+
 QLabel *areasPlaceholder(QWidget *page)
 {
     return page ? page->findChild<QLabel *>(QStringLiteral("areasSelectAnArea")) : nullptr;
@@ -149,15 +172,7 @@ TEST_F(HalvorndDownAtStart, TheSetupSheetHoldsTheWindowAndThePagesSayWhatFailed)
     // What the screen shows where the sheet is: its own surface, in the
     // theme's window colour at its corners, not the page under it.
     const QRect frame(sheet->mapToGlobal(QPoint(0, 0)), sheet->size());
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const QImage shot = sheet->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
-        const QColor surface = sheet->palette().color(QPalette::Window);
-        for (const QPoint corner : {QPoint(6, 6), QPoint(frame.width() - 7, 6), QPoint(6, frame.height() - 7),
-                                    QPoint(frame.width() - 7, frame.height() - 7)})
-            if (shot.isNull() || shot.pixelColor(corner).rgb() != surface.rgb())
-                return false;
-        return true;
-    }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screenShowsSurface(sheet, frame); }, 10000));
     picture(window, QStringLiteral("setup-sheet-main-window"));
 
     // A click on the sidebar's Areas row, keys, then Return: the X server
@@ -218,6 +233,49 @@ TEST_F(HalvorndDownAtStart, TheSetupSheetHoldsTheWindowAndThePagesSayWhatFailed)
     ASSERT_TRUE(references);
     ASSERT_EQ(references->references().size(), 1);
     EXPECT_EQ(references->references().first().title, QStringLiteral("Tile catalogue"));
+}
+
+// The user resizes and then moves the main window while the setup sheet is
+// open: the window manager leaves a dialog where it was, and the sheet
+// follows, centred over the main window each time, where the screen shows
+// it.
+TEST_F(HalvorndDownAtStart, TheSetupSheetStaysCentredOverTheMainWindow)
+{
+    TarselWindow *window = delegate->mainWindow();
+    ASSERT_NE(window, nullptr);
+    auto *host = qobject_cast<MainWindowHost *>(window->rootView());
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentPageName() == QLatin1String("SetupWizardView"); }, 60000))
+        << host->currentPageName().toStdString();
+    QPointer<SetupWizardView> sheet = host->findChild<SetupWizardView *>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet && sheet->isActiveWindow(); }, 20000));
+    EXPECT_LE(offCentre(sheet, window), 1);
+
+    // Through the window manager, as a user's drag of a window's edge or
+    // title bar does: first larger, then elsewhere on the screen.
+    const QString id = QString::number(window->winId());
+    const QRect screen = window->screen()->geometry();
+    const QSize larger(std::min(1300, screen.width() - 120), std::min(880, screen.height() - 90));
+    ASSERT_TRUE(xdotool({QStringLiteral("windowsize"), QStringLiteral("--sync"), id, QString::number(larger.width()),
+                         QString::number(larger.height())}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->size() == larger; }, 20000))
+        << window->width() << "x" << window->height();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet && offCentre(sheet, window) <= 1; }, 20000))
+        << (sheet ? offCentre(sheet, window) : -1) << " pixels off";
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screenShowsSurface(sheet, sheet->geometry()); }, 10000));
+    picture(window, QStringLiteral("setup-sheet-after-resize"));
+
+    const QPoint before = window->geometry().topLeft();
+    ASSERT_TRUE(xdotool({QStringLiteral("windowmove"), QStringLiteral("--sync"), id, QStringLiteral("40"),
+                         QStringLiteral("30")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->geometry().topLeft() != before; }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sheet && offCentre(sheet, window) <= 1; }, 20000))
+        << (sheet ? offCentre(sheet, window) : -1) << " pixels off";
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screenShowsSurface(sheet, sheet->geometry()); }, 10000));
+    EXPECT_EQ(QApplication::activeModalWidget(), sheet.data());
 }
 
 } // namespace halvornd_down_at_start

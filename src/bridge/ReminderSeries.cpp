@@ -124,14 +124,16 @@ std::optional<IcsDateTime> anchorOf(const IcsDocument &document, int todo, IcsZo
 }
 
 // The new file: the VTODO and the file's time zones, in the file's own
-// calendar lines and line ends, at the occurrence `next` and open again.
+// calendar lines and line ends, at the occurrence `next` and open again
+// (unless the series was completed as a whole).
 // The overrides after the occurrence completed go along with the new UID;
 // a THISANDFUTURE override in force at `next` is written into the series
 // itself (its texts, and its move of the times), or, where the rule places
 // its instances by lists and so cannot be moved, goes along naming `next`.
 QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, const QByteArray &now,
                     const RecurrenceRule &rule, const ReminderOccurrences &occurrences,
-                    const ReminderOccurrences::Occurrence &completed, const ReminderOccurrences::Occurrence &next)
+                    const ReminderOccurrences::Occurrence &completed, const ReminderOccurrences::Occurrence &next,
+                    bool seriesCompleted)
 {
     const int range = next.range;
     const Wall delta = occurrences.rangeShift(next);
@@ -195,10 +197,24 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
         value.replace(countPart, QStringLiteral("\\1COUNT=") + QString::number(rule.count - next.index));
         copy.setProperty(todo, "RRULE", lineWithValue(ruleProperty, value.toLatin1()));
     }
-    copy.setProperty(todo, "STATUS", "STATUS:NEEDS-ACTION");
-    copy.removeProperty(todo, "COMPLETED");
-    copy.removeProperty(todo, "PERCENT-COMPLETE");
+    // A series completed as a whole stays so: only its open overrides are
+    // open in the new one.
+    if (!seriesCompleted) {
+        copy.setProperty(todo, "STATUS", "STATUS:NEEDS-ACTION");
+        copy.removeProperty(todo, "COMPLETED");
+        copy.removeProperty(todo, "PERCENT-COMPLETE");
+    }
     return copy.toBytes();
+}
+
+// Whether a file made by nextFile holds an open occurrence.
+bool hasOpenOccurrence(const QByteArray &file)
+{
+    const IcsDocument document = IcsDocument::parse(file);
+    for (int todo : document.calendarChildren("VTODO"))
+        if (document.firstProperty(todo, "RECURRENCE-ID") < 0)
+            return ReminderOccurrences(document, todo).firstOpen().has_value();
+    return false;
 }
 }
 }
@@ -211,7 +227,8 @@ bool ReminderSeries::isRecurring(const IcsDocument &document, int todo)
 }
 
 std::optional<QByteArray> ReminderSeries::nextOccurrenceFile(const IcsDocument &document, int todo, const QString &uid,
-                                                             const QByteArray &now, qint64 completedIndex)
+                                                             const QByteArray &now, qint64 completedIndex,
+                                                             bool seriesCompleted)
 {
     const int ruleLine = document.firstProperty(todo, "RRULE");
     if (ruleLine < 0)
@@ -225,13 +242,18 @@ std::optional<QByteArray> ReminderSeries::nextOccurrenceFile(const IcsDocument &
         // A series without a date has no occurrence to move to: like
         // todoman, the next one is an open copy.
         const ReminderOccurrences::Occurrence same; // no place in time, COUNT as it was
-        return series::nextFile(document, todo, uid, now, *rule, occurrences, same, same);
+        return series::nextFile(document, todo, uid, now, *rule, occurrences, same, same, false);
     }
     const std::optional<ReminderOccurrences::Occurrence> completed = occurrences.at(completedIndex);
     const std::optional<ReminderOccurrences::Occurrence> next = occurrences.after(completedIndex);
     if (!completed || !next)
         return std::nullopt;
-    return series::nextFile(document, todo, uid, now, *rule, occurrences, *completed, *next);
+    // Where every later occurrence is completed (by overrides, or by the
+    // series having been completed as a whole), the series ends here.
+    QByteArray file = series::nextFile(document, todo, uid, now, *rule, occurrences, *completed, *next, seriesCompleted);
+    if (!series::hasOpenOccurrence(file))
+        return std::nullopt;
+    return file;
 }
 
 int ReminderSeries::shownOccurrence(const IcsDocument &document, int todo)
@@ -336,7 +358,9 @@ QList<int> ReminderSeries::endSeriesAt(IcsDocument &document, int todo, bool ser
         document.removeProperty(todo, "RRULE");
     if (own < 0)
         return {todo};
-    if (othersKept)
+    // The VTODO stays where it still names other occurrences: moved ones,
+    // or later ones of its rule (all completed, or the series would go on).
+    if (othersKept || (!seriesGoesOn && occurrences.after(0)))
         return {todo, own};
     document.removeComponent(todo);
     document.removeProperty(own, "RECURRENCE-ID");

@@ -404,7 +404,7 @@ BridgeResponse RemindersProvider::completeWith(const IcsFolderStore &store, cons
         if (startText(changed, todo) != startText(seen, todo) && ReminderSeries::hasLaterMovedOccurrences(seen, todo))
             return BridgeResponse::failure(kRemindersModule, failurePrefix + kMovesSeriesStart);
         next = ReminderSeries::nextOccurrenceFile(IcsDocument::parse(changed.toBytes()), todo, nextUid, utcNow(),
-                                                  open->index);
+                                                  open->index, ReminderOccurrences::isCompleted(seen, todo));
     }
     IcsFolderStore::Item written;
     QString error;

@@ -135,6 +135,86 @@ TEST(SeriesNextOpenOracleTest, ASeriesStaysListedAtItsNextOpenOccurrence)
         }
 }
 
+// Completing the rows of a series whose later occurrences are already
+// completed (through overrides, or by the series having been completed as
+// a whole) reopens none of them and loses none: each completion closes the
+// occurrence it listed, the rows stay the readers' open occurrences, and
+// once nothing is listed the readers find every occurrence they first
+// found, each completed.
+TEST(SeriesNextOpenOracleTest, CompletingNeverReopensOrDropsACompletedOccurrence)
+{
+    if (const QString why = Oracle::missingReaders(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    auto state = [](const QByteArray &at, const QByteArray &start, const char *status) {
+        return "RECURRENCE-ID:" + at + "\r\nDTSTART:" + start + "\r\nDUE:" + start.left(9) + "100000Z\r\nSUMMARY:Changed\r\n"
+            + "STATUS:" + status + "\r\n";
+    };
+    struct Case
+    {
+        const char *uid;
+        QByteArray rule, status; // the series' own
+        QList<QByteArray> overrides;
+    };
+    const Case cases[] = {
+        // Completed as a whole, two occurrences reopened by a peer (one moved a day).
+        {"whole", "FREQ=WEEKLY;COUNT=4", "COMPLETED",
+         {state("20250113T090000Z", "20250114T090000Z", "NEEDS-ACTION"),
+          state("20250120T090000Z", "20250120T090000Z", "NEEDS-ACTION")}},
+        // Open, every later occurrence completed by a peer.
+        {"later", "FREQ=WEEKLY;COUNT=3", "NEEDS-ACTION",
+         {state("20250113T090000Z", "20250113T090000Z", "COMPLETED"),
+          state("20250120T090000Z", "20250120T090000Z", "COMPLETED")}},
+        // Completed as a whole, its own occurrence moved a day and reopened.
+        {"own", "FREQ=WEEKLY;COUNT=2", "COMPLETED", {state("20250106T090000Z", "20250107T090000Z", "NEEDS-ACTION")}},
+    };
+    for (const QString &zone : Oracle::kZones)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(qPrintable(zone + ' ' + c.uid));
+            TempHome home;
+            const QString folder = home.filePath(Oracle::kInbox);
+            QByteArray todos = Oracle::todo(c.uid, "DTSTART:20250106T090000Z\r\nDUE:20250106T100000Z\r\nRRULE:" + c.rule
+                                                       + "\r\nSTATUS:" + c.status + "\r\n");
+            for (const QByteArray &lines : c.overrides)
+                todos += override(c.uid, lines);
+            home.writeFile(Oracle::kInbox + c.uid + ".ics", Oracle::calendarFile(todos));
+            const auto bridge = Oracle::zonedBridge(home, zone);
+            ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
+            const QStringList first = peerOccurrences(zone, folder);
+            QStringList starts;
+            for (const QString &o : first)
+                starts << o.section(' ', 0, 0) + " COMPLETED";
+            qsizetype wasOpen = -1;
+            for (int round = 0;; ++round) {
+                SCOPED_TRACE(round);
+                ASSERT_LE(round, first.size());
+                const QStringList occurrences = peerOccurrences(zone, folder);
+                QStringList peerDues;
+                for (const QString &o : occurrences)
+                    if (!o.endsWith(QLatin1String(" COMPLETED")))
+                        peerDues << peerNextDue({o.section(' ', 0, 0) + " NEEDS-ACTION"});
+                peerDues.sort();
+                if (wasOpen >= 0) { // the completion closed one, and opened none
+                    EXPECT_EQ(peerDues.size(), wasOpen - 1) << qPrintable(occurrences.join('\n'));
+                }
+                wasOpen = peerDues.size();
+                QStringList dues;
+                QString earliest; // "due|id"
+                for (const QString &row : rows(*bridge)) {
+                    dues << row.section('|', 2);
+                    const QString key = row.section('|', 2) + '|' + row.section('|', 0, 0);
+                    if (earliest.isEmpty() || key < earliest)
+                        earliest = key;
+                }
+                dues.sort();
+                EXPECT_EQ(dues, peerDues) << qPrintable(occurrences.join('\n'));
+                if (earliest.isEmpty())
+                    break;
+                Oracle::data(*bridge, "reminders", "complete", {{"id", earliest.section('|', 1)}});
+            }
+            EXPECT_EQ(peerOccurrences(zone, folder), starts);
+        }
+}
+
 // Two rows of one series carry ids of their own, the same at every look:
 // the series' own row keeps the reminder's UID, and an occurrence moved
 // before an earlier one (or an override that names no occurrence at all)

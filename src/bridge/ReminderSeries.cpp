@@ -48,26 +48,11 @@ QByteArray valueAt(const WrittenTime &written, Wall wall)
     return written.utc ? text + 'Z' : text;
 }
 
-// A property's content line with its parameters and another value.
-QByteArray lineWithValue(const IcsProperty &property, const QByteArray &value)
-{
-    QByteArray line = property.name;
-    for (const IcsParameter &param : property.params) {
-        line += ';' + param.name + '=';
-        for (qsizetype i = 0; i < param.values.size(); ++i) {
-            const QByteArray &v = param.values.at(i);
-            const bool quote = v.contains(':') || v.contains(';') || v.contains(',');
-            line += (i ? "," : "") + (quote ? '"' + v + '"' : v);
-        }
-    }
-    return line + ':' + value;
-}
-
 // A time property of a component shifted by some wall-clock seconds, in its own form.
 void shiftTime(IcsDocument &copy, const IcsDocument &source, int component, const QByteArray &name, Wall shift)
 {
     if (const std::optional<WrittenTime> time = writtenTime(source, component, name))
-        copy.setProperty(component, name, lineWithValue(*time->property, valueAt(*time, time->wall + shift)));
+        copy.setProperty(component, name, time->property->lineWithValue(valueAt(*time, time->wall + shift)));
 }
 
 // Whether a rule places its instances by lists (BYDAY, BYHOUR, ...): then a
@@ -100,7 +85,7 @@ QByteArray ruleEndingAt(const IcsProperty &rule, qint64 count)
     if (value.startsWith(QLatin1Char(';')))
         value.remove(0, 1);
     value += QStringLiteral(";COUNT=") + QString::number(count);
-    return lineWithValue(rule, value.toLatin1());
+    return rule.lineWithValue(value.toLatin1());
 }
 
 // The override of the series' own (first) occurrence, or -1.
@@ -182,9 +167,9 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
             if (document.firstProperty(range, property.name) < 0 || !changesLaterOccurrences(property.name))
                 continue; // removed, or the override's own
             if (set.contains(property.name)) {
-                copy.addProperty(todo, lineWithValue(property, property.value));
+                copy.addProperty(todo, property.lineWithValue(property.value));
             } else {
-                copy.setProperty(todo, property.name, lineWithValue(property, property.value));
+                copy.setProperty(todo, property.name, property.lineWithValue(property.value));
                 set.append(property.name);
             }
         }
@@ -195,7 +180,7 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
         const IcsProperty &ruleProperty = document.property(document.firstProperty(todo, "RRULE"));
         QString value = QString::fromLatin1(ruleProperty.value);
         value.replace(countPart, QStringLiteral("\\1COUNT=") + QString::number(rule.count - next.index));
-        copy.setProperty(todo, "RRULE", lineWithValue(ruleProperty, value.toLatin1()));
+        copy.setProperty(todo, "RRULE", ruleProperty.lineWithValue(value.toLatin1()));
     }
     // A series completed as a whole stays so: only its open overrides are
     // open in the new one.
@@ -296,11 +281,11 @@ bool ReminderSeries::addOverrideForFirstOpen(IcsDocument &document, int todo)
         for (int line : document.component(open->range).properties) {
             const IcsProperty &property = document.property(line);
             if (series::changesLaterOccurrences(property.name))
-                part.setProperty(todo, property.name, series::lineWithValue(property, property.value));
+                part.setProperty(todo, property.name, property.lineWithValue(property.value));
         }
     IcsProperty named = *anchor->property;
     named.name = "RECURRENCE-ID";
-    part.setProperty(todo, "RECURRENCE-ID", series::lineWithValue(named, series::valueAt(*anchor, open->wall)));
+    part.setProperty(todo, "RECURRENCE-ID", named.lineWithValue(series::valueAt(*anchor, open->wall)));
     const IcsDocument alone = IcsDocument::parse(part.toBytes());
     const QList<int> todos = alone.calendarChildren("VTODO");
     if (todos.size() != 1)

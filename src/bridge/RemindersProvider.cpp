@@ -459,11 +459,9 @@ BridgeResponse RemindersProvider::deleteReminder(const IcsFolderStore &store, co
             any = occurrence >= 0;
             if (any && series >= 0 && series != occurrence && ReminderSeries::isRecurring(document, series)) {
                 IcsProperty excluded = document.property(document.firstProperty(occurrence, "RECURRENCE-ID"));
-                QByteArray line = "EXDATE";
-                for (const IcsParameter &param : excluded.params)
-                    if (param.name != "RANGE")
-                        line += ';' + param.name + '=' + param.values.join(',');
-                document.addProperty(series, line + ':' + excluded.value.trimmed());
+                excluded.name = "EXDATE";
+                excluded.params.removeIf([](const IcsParameter &param) { return param.name == "RANGE"; });
+                document.addProperty(series, excluded.lineWithValue(excluded.value.trimmed()));
             }
             if (any)
                 document.removeComponent(occurrence);

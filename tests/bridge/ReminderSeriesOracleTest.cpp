@@ -297,6 +297,39 @@ TEST(SeriesRowIdsOracleTest, EachRowOfASeriesHasItsOwnId)
         }
 }
 
+// Deleting a changed occurrence's own row leaves a file the readers read,
+// in the series' own zone, whatever that zone is called: the occurrence is
+// left out of the series as its RECURRENCE-ID names it (a zone name with a
+// comma or colon quoted), and the series' other occurrences stay.
+TEST(SeriesRowIdsOracleTest, DeletingAnOccurrenceRowLeavesAReadableSeries)
+{
+    if (const QString why = Oracle::missingReaders(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    for (const QByteArray &tzid : {QByteArray("Central Europe"), QByteArray("(UTC+01:00) Amsterdam, Berlin")}) {
+        SCOPED_TRACE(tzid.constData());
+        const QByteArray quoted = tzid.contains(',') ? '"' + tzid + '"' : tzid;
+        auto at = [&](const QByteArray &name, const QByteArray &wall) { return name + ";TZID=" + quoted + ':' + wall + "\r\n"; };
+        const QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T000000\r\n"
+                                "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+        TempHome home;
+        const QString folder = home.filePath(Oracle::kInbox);
+        home.writeFile(Oracle::kInbox + "zoned.ics",
+                       Oracle::calendarFile(zone
+                                            + Oracle::todo("zoned", at("DTSTART", "20250106T100000") + at("DUE", "20250106T110000")
+                                                                        + "RRULE:FREQ=WEEKLY;COUNT=3\r\n")
+                                            + override("zoned", at("RECURRENCE-ID", "20250120T100000")
+                                                                    + at("DTSTART", "20250110T100000")
+                                                                    + at("DUE", "20250110T110000") + "SUMMARY:Moved\r\n")));
+        const auto bridge = Oracle::zonedBridge(home, "UTC");
+        ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
+        EXPECT_EQ(peerOccurrences("UTC", folder), (QStringList{"2025-01-06T09:00:00Z ", "2025-01-10T09:00:00Z ",
+                                                               "2025-01-13T09:00:00Z "}));
+        Oracle::data(*bridge, "reminders", "delete", {{"id", "zoned#20250120T100000"}});
+        EXPECT_EQ(rows(*bridge), QStringList{"zoned|Task zoned|2025-01-06T10:00:00Z"});
+        EXPECT_EQ(peerOccurrences("UTC", folder), (QStringList{"2025-01-06T09:00:00Z ", "2025-01-13T09:00:00Z "}));
+    }
+}
+
 // A change another program made to an occurrence and all after it
 // (RANGE=THISANDFUTURE: the second occurrence on a day later, retitled)
 // goes on into every later occurrence of the series as the bridge

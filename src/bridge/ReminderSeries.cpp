@@ -182,9 +182,16 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
         value.replace(countPart, QStringLiteral("\\1COUNT=") + QString::number(rule.count - next.index));
         copy.setProperty(todo, "RRULE", ruleProperty.lineWithValue(value.toLatin1()));
     }
-    // A series completed as a whole stays so: only its open overrides are
-    // open in the new one.
-    if (!seriesCompleted) {
+    // A series completed as a whole stays so, as do the occurrences a
+    // completed range override covers: only open overrides are open in the
+    // new one.
+    if (range >= 0 && !seriesCompleted && ReminderOccurrences::isCompleted(document, range)) {
+        for (const QByteArray &name : {QByteArray("STATUS"), QByteArray("COMPLETED"), QByteArray("PERCENT-COMPLETE")}) {
+            copy.removeProperty(todo, name);
+            if (const int line = document.firstProperty(range, name); line >= 0)
+                copy.addProperty(todo, document.property(line).lineWithValue(document.property(line).value));
+        }
+    } else if (!seriesCompleted) {
         copy.setProperty(todo, "STATUS", "STATUS:NEEDS-ACTION");
         copy.removeProperty(todo, "COMPLETED");
         copy.removeProperty(todo, "PERCENT-COMPLETE");

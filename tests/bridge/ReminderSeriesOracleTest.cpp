@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // Recurring reminders whose occurrences another program changed on their
@@ -376,6 +377,66 @@ TEST(SeriesRangeOracleTest, ARangeOverrideGoesOnWithTheSeries)
             Oracle::data(*bridge, "reminders", "complete", {{"id", open.first().section('|', 0, 0)}});
             EXPECT_EQ(rows(*bridge), QStringList());
             EXPECT_EQ(peerOccurrences(zone, folder).filter(" NEEDS-ACTION"), QStringList());
+        }
+}
+
+// A range change another program made that completes an occurrence and
+// all after it completes them for the bridge: the series is listed at its
+// earlier occurrence (and at an occurrence reopened by an override of its
+// own), and completing those ends it, every occurrence completed. (The
+// reader, who does not follow RANGE, reads the later ones as open until
+// then: its reading is compared once the bridge has completed its first.)
+TEST(SeriesRangeOracleTest, ACompletedRangeOverrideCompletesWhatItCovers)
+{
+    if (const QString why = Oracle::missingReaders(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    const QByteArray range = override("ranged", "RECURRENCE-ID;RANGE=THISANDFUTURE:20250113T090000Z\r\n"
+                                                "DTSTART:20250113T090000Z\r\nDUE:20250113T100000Z\r\n"
+                                                "STATUS:COMPLETED\r\nCOMPLETED:20250113T093000Z\r\n");
+    const QByteArray reopened = override("ranged", "RECURRENCE-ID:20250120T090000Z\r\nDTSTART:20250120T090000Z\r\n"
+                                                   "DUE:20250120T100000Z\r\nSUMMARY:Reopened\r\nSTATUS:NEEDS-ACTION\r\n");
+    struct Case
+    {
+        QByteArray overrides;
+        QStringList listed, completed; // the bridge's first rows, less the id; the readers' end
+    };
+    const Case cases[] = {
+        {range, {"Task ranged|2025-01-06T10:00:00Z"},
+         {"2025-01-06T09:00:00Z COMPLETED", "2025-01-13T09:00:00Z COMPLETED", "2025-01-20T09:00:00Z COMPLETED"}},
+        {range + reopened, {"Reopened|2025-01-20T10:00:00Z", "Task ranged|2025-01-06T10:00:00Z"},
+         {"2025-01-06T09:00:00Z COMPLETED", "2025-01-13T09:00:00Z COMPLETED", "2025-01-20T09:00:00Z COMPLETED"}},
+    };
+    for (const QString &zone : Oracle::kZones)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(qPrintable(zone + ' ' + QString::number(c.listed.size())));
+            TempHome home;
+            const QString folder = home.filePath(Oracle::kInbox);
+            home.writeFile(Oracle::kInbox + "ranged.ics", Oracle::calendarFile(weekly("ranged") + c.overrides));
+            const auto bridge = Oracle::zonedBridge(home, zone);
+            ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
+            QStringList listed;
+            for (const QString &row : rows(*bridge))
+                listed << row.section('|', 1);
+            listed.sort();
+            EXPECT_EQ(listed, c.listed);
+            for (int left = c.listed.size(); left > 0; --left) {
+                SCOPED_TRACE(left);
+                QStringList open = rows(*bridge);
+                ASSERT_EQ(open.size(), left) << qPrintable(open.join('\n'));
+                std::sort(open.begin(), open.end(), [](const QString &a, const QString &b) {
+                    return a.section('|', 2) < b.section('|', 2);
+                });
+                Oracle::data(*bridge, "reminders", "complete", {{"id", open.first().section('|', 0, 0)}});
+                QStringList stillOpen;
+                for (const QString &o : peerOccurrences(zone, folder))
+                    if (!o.endsWith(QLatin1String(" COMPLETED")))
+                        stillOpen << peerNextDue({o.section(' ', 0, 0) + " NEEDS-ACTION"});
+                QStringList dues;
+                for (const QString &row : rows(*bridge))
+                    dues << row.section('|', 2);
+                EXPECT_EQ(dues, stillOpen);
+            }
+            EXPECT_EQ(peerOccurrences(zone, folder), c.completed);
         }
 }
 

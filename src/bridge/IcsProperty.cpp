@@ -67,6 +67,20 @@ QByteArray IcsProperty::param(const QByteArray &name) const
     return {};
 }
 
+QByteArray IcsProperty::lineWithValue(const QByteArray &value) const
+{
+    QByteArray line = name;
+    for (const IcsParameter &param : params) {
+        line += ';' + param.name + '=';
+        for (qsizetype i = 0; i < param.values.size(); ++i) {
+            const QByteArray &v = param.values.at(i);
+            const bool quote = v.contains(':') || v.contains(';') || v.contains(',');
+            line += (i ? "," : "") + (quote ? '"' + v + '"' : v);
+        }
+    }
+    return line + ':' + value;
+}
+
 bool IcsProperty::hasParam(const QByteArray &name) const
 {
     for (const IcsParameter &parameter : params)

@@ -27,6 +27,10 @@ struct IcsProperty
     QByteArray param(const QByteArray &name) const;
     bool hasParam(const QByteArray &name) const;
 
+    // The content line with the same name and parameters (quoted where a
+    // value holds ':', ';' or ',') and another value, unfolded.
+    QByteArray lineWithValue(const QByteArray &value) const;
+
     // The value as text (RFC 5545 TEXT: \n, \, \; and \\ unescaped).
     QString text() const;
 

@@ -109,20 +109,36 @@ QDateTime ReminderDueDate::takeOldDue(IcsDocument &document, int todo)
 
 bool ReminderDueDate::isDay(const IcsDocument &document, int todo)
 {
-    const int line = document.firstProperty(todo, "DUE");
-    if (line < 0)
-        return false;
+    return oldDay(document, todo).has_value();
+}
+
+std::optional<QDate> ReminderDueDate::oldDay(const IcsDocument &document, int todo)
+{
     bool isDate = false;
     QDate date;
     QTime time;
     bool utc = false;
-    return IcsDateTime::parseValue(document.property(line).value.trimmed(), &isDate, &date, &time, &utc) && isDate;
+    if (const int line = document.firstProperty(todo, "DUE"); line >= 0) {
+        if (IcsDateTime::parseValue(document.property(line).value.trimmed(), &isDate, &date, &time, &utc) && isDate)
+            return date;
+        return std::nullopt;
+    }
+    // Without a DUE, a DATE start and a DURATION of whole days make a due
+    // date that is a day.
+    const int duration = document.firstProperty(todo, "DURATION");
+    const int start = document.firstProperty(todo, "DTSTART");
+    if (duration < 0 || start < 0
+        || !IcsDateTime::parseValue(document.property(start).value.trimmed(), &isDate, &date, &time, &utc) || !isDate)
+        return std::nullopt;
+    const icaldurationtype length = icaldurationtype_from_string(document.property(duration).value.trimmed().constData());
+    if (icaldurationtype_is_bad_duration(length) || length.is_neg || length.hours || length.minutes || length.seconds)
+        return std::nullopt;
+    return date.addDays(qint64(length.weeks) * 7 + length.days);
 }
 
 void ReminderDueDate::setDay(IcsDocument &document, int todo, const QDate &due)
 {
-    IcsZoneResolver zones(document);
-    const IcsDateTime oldDue = IcsDateTime::read(document.property(document.firstProperty(todo, "DUE")), zones);
+    const std::optional<QDate> oldDue = oldDay(document, todo);
     document.setProperty(todo, "DUE", "DUE;VALUE=DATE:" + dayValue(due));
     document.removeProperty(todo, "DURATION");
     const int line = document.firstProperty(todo, "DTSTART");
@@ -130,6 +146,7 @@ void ReminderDueDate::setDay(IcsDocument &document, int todo, const QDate &due)
         return;
     // DTSTART and DUE are of one value type: a start with a time becomes
     // the day it falls on here.
+    IcsZoneResolver zones(document);
     const IcsDateTime start = IcsDateTime::read(document.property(line), zones);
     if (!start.valid) {
         document.removeProperty(todo, "DTSTART");
@@ -140,11 +157,11 @@ void ReminderDueDate::setDay(IcsDocument &document, int todo, const QDate &due)
     // The start lies before the due date: where it would not, it keeps the
     // days it lay before the old one, or goes where nothing says how many.
     if (startDay >= due) {
-        if (!oldDue.valid || !oldDue.isDate || oldDue.date <= startDay) {
+        if (!oldDue || *oldDue <= startDay) {
             document.removeProperty(todo, "DTSTART");
             return;
         }
-        startDay = due.addDays(-startDay.daysTo(oldDue.date));
+        startDay = due.addDays(-startDay.daysTo(*oldDue));
     }
     if (!start.isDate || startDay != start.date)
         document.setProperty(todo, "DTSTART", "DTSTART;VALUE=DATE:" + dayValue(startDay));

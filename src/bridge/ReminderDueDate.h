@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <memory>
+#include <optional>
 
 // A reminder's due date as a request sets it. The DUE keeps the form the
 // reminder's due date has (its TZID, UTC, or floating local time to the
@@ -16,12 +17,14 @@
 // nothing says how far before the due it lies, removed: the VTODO stays
 // one that every RFC 5545 reader accepts. A due date replaces a DURATION
 // (a VTODO has one or the other); a day given for a due date that is a day
-// (VALUE=DATE) keeps it a day, and a DTSTART beside it becomes a day too.
+// (VALUE=DATE, or a DATE start plus whole days) keeps it a day, and a DTSTART
+// beside it becomes a day too.
 class ReminderDueDate
 {
 public:
     static void set(IcsDocument &document, int todo, const QDateTime &due, bool zoneGiven);
-    // Whether the VTODO's due date is a day (VALUE=DATE).
+    // Whether the VTODO's due date is a day: a DUE;VALUE=DATE, or without a
+    // DUE a DATE start and a DURATION of whole days.
     static bool isDay(const IcsDocument &document, int todo);
     // Sets a due date that is a day on a VTODO whose due date is one.
     static void setDay(IcsDocument &document, int todo, const QDate &due);
@@ -45,6 +48,8 @@ private:
     static QByteArray lineAt(const QByteArray &name, const Form &form, const QDateTime &instant);
     // The due date as written, or DTSTART plus DURATION; DURATION goes.
     static QDateTime takeOldDue(IcsDocument &document, int todo);
+    // The day the VTODO is due on, where its due date is a day.
+    static std::optional<QDate> oldDay(const IcsDocument &document, int todo);
     static void keepStartBeforeDue(IcsDocument &document, int todo, const QDateTime &oldDue, const QDateTime &due,
                                    const Form &dueForm);
 };

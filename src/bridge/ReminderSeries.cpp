@@ -48,26 +48,11 @@ QByteArray valueAt(const WrittenTime &written, Wall wall)
     return written.utc ? text + 'Z' : text;
 }
 
-// A property's content line with its parameters and another value.
-QByteArray lineWithValue(const IcsProperty &property, const QByteArray &value)
-{
-    QByteArray line = property.name;
-    for (const IcsParameter &param : property.params) {
-        line += ';' + param.name + '=';
-        for (qsizetype i = 0; i < param.values.size(); ++i) {
-            const QByteArray &v = param.values.at(i);
-            const bool quote = v.contains(':') || v.contains(';') || v.contains(',');
-            line += (i ? "," : "") + (quote ? '"' + v + '"' : v);
-        }
-    }
-    return line + ':' + value;
-}
-
 // A time property of a component shifted by some wall-clock seconds, in its own form.
 void shiftTime(IcsDocument &copy, const IcsDocument &source, int component, const QByteArray &name, Wall shift)
 {
     if (const std::optional<WrittenTime> time = writtenTime(source, component, name))
-        copy.setProperty(component, name, lineWithValue(*time->property, valueAt(*time, time->wall + shift)));
+        copy.setProperty(component, name, time->property->lineWithValue(valueAt(*time, time->wall + shift)));
 }
 
 // Whether a rule places its instances by lists (BYDAY, BYHOUR, ...): then a
@@ -100,7 +85,7 @@ QByteArray ruleEndingAt(const IcsProperty &rule, qint64 count)
     if (value.startsWith(QLatin1Char(';')))
         value.remove(0, 1);
     value += QStringLiteral(";COUNT=") + QString::number(count);
-    return lineWithValue(rule, value.toLatin1());
+    return rule.lineWithValue(value.toLatin1());
 }
 
 // The override of the series' own (first) occurrence, or -1.
@@ -124,14 +109,16 @@ std::optional<IcsDateTime> anchorOf(const IcsDocument &document, int todo, IcsZo
 }
 
 // The new file: the VTODO and the file's time zones, in the file's own
-// calendar lines and line ends, at the occurrence `next` and open again.
+// calendar lines and line ends, at the occurrence `next` and open again
+// (unless the series was completed as a whole).
 // The overrides after the occurrence completed go along with the new UID;
 // a THISANDFUTURE override in force at `next` is written into the series
 // itself (its texts, and its move of the times), or, where the rule places
 // its instances by lists and so cannot be moved, goes along naming `next`.
 QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, const QByteArray &now,
                     const RecurrenceRule &rule, const ReminderOccurrences &occurrences,
-                    const ReminderOccurrences::Occurrence &completed, const ReminderOccurrences::Occurrence &next)
+                    const ReminderOccurrences::Occurrence &completed, const ReminderOccurrences::Occurrence &next,
+                    bool seriesCompleted)
 {
     const int range = next.range;
     const Wall delta = occurrences.rangeShift(next);
@@ -180,9 +167,9 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
             if (document.firstProperty(range, property.name) < 0 || !changesLaterOccurrences(property.name))
                 continue; // removed, or the override's own
             if (set.contains(property.name)) {
-                copy.addProperty(todo, lineWithValue(property, property.value));
+                copy.addProperty(todo, property.lineWithValue(property.value));
             } else {
-                copy.setProperty(todo, property.name, lineWithValue(property, property.value));
+                copy.setProperty(todo, property.name, property.lineWithValue(property.value));
                 set.append(property.name);
             }
         }
@@ -193,12 +180,33 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
         const IcsProperty &ruleProperty = document.property(document.firstProperty(todo, "RRULE"));
         QString value = QString::fromLatin1(ruleProperty.value);
         value.replace(countPart, QStringLiteral("\\1COUNT=") + QString::number(rule.count - next.index));
-        copy.setProperty(todo, "RRULE", lineWithValue(ruleProperty, value.toLatin1()));
+        copy.setProperty(todo, "RRULE", ruleProperty.lineWithValue(value.toLatin1()));
     }
-    copy.setProperty(todo, "STATUS", "STATUS:NEEDS-ACTION");
-    copy.removeProperty(todo, "COMPLETED");
-    copy.removeProperty(todo, "PERCENT-COMPLETE");
+    // A series completed as a whole stays so, as do the occurrences a
+    // completed range override covers: only open overrides are open in the
+    // new one.
+    if (range >= 0 && !seriesCompleted && ReminderOccurrences::isCompleted(document, range)) {
+        for (const QByteArray &name : {QByteArray("STATUS"), QByteArray("COMPLETED"), QByteArray("PERCENT-COMPLETE")}) {
+            copy.removeProperty(todo, name);
+            if (const int line = document.firstProperty(range, name); line >= 0)
+                copy.addProperty(todo, document.property(line).lineWithValue(document.property(line).value));
+        }
+    } else if (!seriesCompleted) {
+        copy.setProperty(todo, "STATUS", "STATUS:NEEDS-ACTION");
+        copy.removeProperty(todo, "COMPLETED");
+        copy.removeProperty(todo, "PERCENT-COMPLETE");
+    }
     return copy.toBytes();
+}
+
+// Whether a file made by nextFile holds an open occurrence.
+bool hasOpenOccurrence(const QByteArray &file)
+{
+    const IcsDocument document = IcsDocument::parse(file);
+    for (int todo : document.calendarChildren("VTODO"))
+        if (document.firstProperty(todo, "RECURRENCE-ID") < 0)
+            return ReminderOccurrences(document, todo).firstOpen().has_value();
+    return false;
 }
 }
 }
@@ -211,7 +219,8 @@ bool ReminderSeries::isRecurring(const IcsDocument &document, int todo)
 }
 
 std::optional<QByteArray> ReminderSeries::nextOccurrenceFile(const IcsDocument &document, int todo, const QString &uid,
-                                                             const QByteArray &now, qint64 completedIndex)
+                                                             const QByteArray &now, qint64 completedIndex,
+                                                             bool seriesCompleted)
 {
     const int ruleLine = document.firstProperty(todo, "RRULE");
     if (ruleLine < 0)
@@ -225,13 +234,18 @@ std::optional<QByteArray> ReminderSeries::nextOccurrenceFile(const IcsDocument &
         // A series without a date has no occurrence to move to: like
         // todoman, the next one is an open copy.
         const ReminderOccurrences::Occurrence same; // no place in time, COUNT as it was
-        return series::nextFile(document, todo, uid, now, *rule, occurrences, same, same);
+        return series::nextFile(document, todo, uid, now, *rule, occurrences, same, same, false);
     }
     const std::optional<ReminderOccurrences::Occurrence> completed = occurrences.at(completedIndex);
     const std::optional<ReminderOccurrences::Occurrence> next = occurrences.after(completedIndex);
     if (!completed || !next)
         return std::nullopt;
-    return series::nextFile(document, todo, uid, now, *rule, occurrences, *completed, *next);
+    // Where every later occurrence is completed (by overrides, or by the
+    // series having been completed as a whole), the series ends here.
+    QByteArray file = series::nextFile(document, todo, uid, now, *rule, occurrences, *completed, *next, seriesCompleted);
+    if (!series::hasOpenOccurrence(file))
+        return std::nullopt;
+    return file;
 }
 
 int ReminderSeries::shownOccurrence(const IcsDocument &document, int todo)
@@ -274,11 +288,11 @@ bool ReminderSeries::addOverrideForFirstOpen(IcsDocument &document, int todo)
         for (int line : document.component(open->range).properties) {
             const IcsProperty &property = document.property(line);
             if (series::changesLaterOccurrences(property.name))
-                part.setProperty(todo, property.name, series::lineWithValue(property, property.value));
+                part.setProperty(todo, property.name, property.lineWithValue(property.value));
         }
     IcsProperty named = *anchor->property;
     named.name = "RECURRENCE-ID";
-    part.setProperty(todo, "RECURRENCE-ID", series::lineWithValue(named, series::valueAt(*anchor, open->wall)));
+    part.setProperty(todo, "RECURRENCE-ID", named.lineWithValue(series::valueAt(*anchor, open->wall)));
     const IcsDocument alone = IcsDocument::parse(part.toBytes());
     const QList<int> todos = alone.calendarChildren("VTODO");
     if (todos.size() != 1)
@@ -336,7 +350,9 @@ QList<int> ReminderSeries::endSeriesAt(IcsDocument &document, int todo, bool ser
         document.removeProperty(todo, "RRULE");
     if (own < 0)
         return {todo};
-    if (othersKept)
+    // The VTODO stays where it still names other occurrences: moved ones,
+    // or later ones of its rule (all completed, or the series would go on).
+    if (othersKept || (!seriesGoesOn && occurrences.after(0)))
         return {todo, own};
     document.removeComponent(todo);
     document.removeProperty(own, "RECURRENCE-ID");

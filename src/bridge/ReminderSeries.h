@@ -31,17 +31,22 @@ public:
     // DTSTART and DUE, open again, with the file's calendar lines and its
     // time zones. Nothing when the VTODO does not recur, its rule cannot be
     // followed, or the series has no later occurrence (UNTIL or COUNT
-    // reached): then completing it ends the series.
+    // reached) or none that is open: then completing it ends the series.
+    // `seriesCompleted`: the series was completed as a whole before this
+    // completion, so the new reminder stays completed and only the
+    // overrides it carries can be open.
     static std::optional<QByteArray> nextOccurrenceFile(const IcsDocument &document, int todo, const QString &uid,
-                                                        const QByteArray &now, qint64 completedIndex = 0);
+                                                        const QByteArray &now, qint64 completedIndex = 0,
+                                                        bool seriesCompleted = false);
 
     // Makes the VTODO the occurrences up to its first open one, when the
     // series goes on in a new reminder: its RRULE goes (or ends at that
     // occurrence when it is not the first), and so do the moved occurrences
     // after it (the new reminder has them). Where its own occurrence was
     // moved, the moved one stands alone in its place (the VTODO goes, the
-    // moved one loses its RECURRENCE-ID), unless other moved ones still
-    // name the VTODO. Gives the VTODOs that now stand for the occurrence,
+    // moved one loses its RECURRENCE-ID), unless other moved ones, or later
+    // occurrences of a series that does not go on, still name the VTODO.
+    // Gives the VTODOs that now stand for the occurrence,
     // to be completed.
     static QList<int> endSeriesAt(IcsDocument &document, int todo, bool seriesGoesOn);
 

@@ -404,7 +404,7 @@ BridgeResponse RemindersProvider::completeWith(const IcsFolderStore &store, cons
         if (startText(changed, todo) != startText(seen, todo) && ReminderSeries::hasLaterMovedOccurrences(seen, todo))
             return BridgeResponse::failure(kRemindersModule, failurePrefix + kMovesSeriesStart);
         next = ReminderSeries::nextOccurrenceFile(IcsDocument::parse(changed.toBytes()), todo, nextUid, utcNow(),
-                                                  open->index);
+                                                  open->index, ReminderOccurrences::isCompleted(seen, todo));
     }
     IcsFolderStore::Item written;
     QString error;
@@ -459,11 +459,9 @@ BridgeResponse RemindersProvider::deleteReminder(const IcsFolderStore &store, co
             any = occurrence >= 0;
             if (any && series >= 0 && series != occurrence && ReminderSeries::isRecurring(document, series)) {
                 IcsProperty excluded = document.property(document.firstProperty(occurrence, "RECURRENCE-ID"));
-                QByteArray line = "EXDATE";
-                for (const IcsParameter &param : excluded.params)
-                    if (param.name != "RANGE")
-                        line += ';' + param.name + '=' + param.values.join(',');
-                document.addProperty(series, line + ':' + excluded.value.trimmed());
+                excluded.name = "EXDATE";
+                excluded.params.removeIf([](const IcsParameter &param) { return param.name == "RANGE"; });
+                document.addProperty(series, excluded.lineWithValue(excluded.value.trimmed()));
             }
             if (any)
                 document.removeComponent(occurrence);

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // Recurring reminders whose occurrences another program changed on their
@@ -135,6 +136,86 @@ TEST(SeriesNextOpenOracleTest, ASeriesStaysListedAtItsNextOpenOccurrence)
         }
 }
 
+// Completing the rows of a series whose later occurrences are already
+// completed (through overrides, or by the series having been completed as
+// a whole) reopens none of them and loses none: each completion closes the
+// occurrence it listed, the rows stay the readers' open occurrences, and
+// once nothing is listed the readers find every occurrence they first
+// found, each completed.
+TEST(SeriesNextOpenOracleTest, CompletingNeverReopensOrDropsACompletedOccurrence)
+{
+    if (const QString why = Oracle::missingReaders(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    auto state = [](const QByteArray &at, const QByteArray &start, const char *status) {
+        return "RECURRENCE-ID:" + at + "\r\nDTSTART:" + start + "\r\nDUE:" + start.left(9) + "100000Z\r\nSUMMARY:Changed\r\n"
+            + "STATUS:" + status + "\r\n";
+    };
+    struct Case
+    {
+        const char *uid;
+        QByteArray rule, status; // the series' own
+        QList<QByteArray> overrides;
+    };
+    const Case cases[] = {
+        // Completed as a whole, two occurrences reopened by a peer (one moved a day).
+        {"whole", "FREQ=WEEKLY;COUNT=4", "COMPLETED",
+         {state("20250113T090000Z", "20250114T090000Z", "NEEDS-ACTION"),
+          state("20250120T090000Z", "20250120T090000Z", "NEEDS-ACTION")}},
+        // Open, every later occurrence completed by a peer.
+        {"later", "FREQ=WEEKLY;COUNT=3", "NEEDS-ACTION",
+         {state("20250113T090000Z", "20250113T090000Z", "COMPLETED"),
+          state("20250120T090000Z", "20250120T090000Z", "COMPLETED")}},
+        // Completed as a whole, its own occurrence moved a day and reopened.
+        {"own", "FREQ=WEEKLY;COUNT=2", "COMPLETED", {state("20250106T090000Z", "20250107T090000Z", "NEEDS-ACTION")}},
+    };
+    for (const QString &zone : Oracle::kZones)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(qPrintable(zone + ' ' + c.uid));
+            TempHome home;
+            const QString folder = home.filePath(Oracle::kInbox);
+            QByteArray todos = Oracle::todo(c.uid, "DTSTART:20250106T090000Z\r\nDUE:20250106T100000Z\r\nRRULE:" + c.rule
+                                                       + "\r\nSTATUS:" + c.status + "\r\n");
+            for (const QByteArray &lines : c.overrides)
+                todos += override(c.uid, lines);
+            home.writeFile(Oracle::kInbox + c.uid + ".ics", Oracle::calendarFile(todos));
+            const auto bridge = Oracle::zonedBridge(home, zone);
+            ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
+            const QStringList first = peerOccurrences(zone, folder);
+            QStringList starts;
+            for (const QString &o : first)
+                starts << o.section(' ', 0, 0) + " COMPLETED";
+            qsizetype wasOpen = -1;
+            for (int round = 0;; ++round) {
+                SCOPED_TRACE(round);
+                ASSERT_LE(round, first.size());
+                const QStringList occurrences = peerOccurrences(zone, folder);
+                QStringList peerDues;
+                for (const QString &o : occurrences)
+                    if (!o.endsWith(QLatin1String(" COMPLETED")))
+                        peerDues << peerNextDue({o.section(' ', 0, 0) + " NEEDS-ACTION"});
+                peerDues.sort();
+                if (wasOpen >= 0) { // the completion closed one, and opened none
+                    EXPECT_EQ(peerDues.size(), wasOpen - 1) << qPrintable(occurrences.join('\n'));
+                }
+                wasOpen = peerDues.size();
+                QStringList dues;
+                QString earliest; // "due|id"
+                for (const QString &row : rows(*bridge)) {
+                    dues << row.section('|', 2);
+                    const QString key = row.section('|', 2) + '|' + row.section('|', 0, 0);
+                    if (earliest.isEmpty() || key < earliest)
+                        earliest = key;
+                }
+                dues.sort();
+                EXPECT_EQ(dues, peerDues) << qPrintable(occurrences.join('\n'));
+                if (earliest.isEmpty())
+                    break;
+                Oracle::data(*bridge, "reminders", "complete", {{"id", earliest.section('|', 1)}});
+            }
+            EXPECT_EQ(peerOccurrences(zone, folder), starts);
+        }
+}
+
 // Two rows of one series carry ids of their own, the same at every look:
 // the series' own row keeps the reminder's UID, and an occurrence moved
 // before an earlier one (or an override that names no occurrence at all)
@@ -217,6 +298,39 @@ TEST(SeriesRowIdsOracleTest, EachRowOfASeriesHasItsOwnId)
         }
 }
 
+// Deleting a changed occurrence's own row leaves a file the readers read,
+// in the series' own zone, whatever that zone is called: the occurrence is
+// left out of the series as its RECURRENCE-ID names it (a zone name with a
+// comma or colon quoted), and the series' other occurrences stay.
+TEST(SeriesRowIdsOracleTest, DeletingAnOccurrenceRowLeavesAReadableSeries)
+{
+    if (const QString why = Oracle::missingReaders(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    for (const QByteArray &tzid : {QByteArray("Central Europe"), QByteArray("(UTC+01:00) Amsterdam, Berlin")}) {
+        SCOPED_TRACE(tzid.constData());
+        const QByteArray quoted = tzid.contains(',') ? '"' + tzid + '"' : tzid;
+        auto at = [&](const QByteArray &name, const QByteArray &wall) { return name + ";TZID=" + quoted + ':' + wall + "\r\n"; };
+        const QByteArray zone = "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T000000\r\n"
+                                "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+        TempHome home;
+        const QString folder = home.filePath(Oracle::kInbox);
+        home.writeFile(Oracle::kInbox + "zoned.ics",
+                       Oracle::calendarFile(zone
+                                            + Oracle::todo("zoned", at("DTSTART", "20250106T100000") + at("DUE", "20250106T110000")
+                                                                        + "RRULE:FREQ=WEEKLY;COUNT=3\r\n")
+                                            + override("zoned", at("RECURRENCE-ID", "20250120T100000")
+                                                                    + at("DTSTART", "20250110T100000")
+                                                                    + at("DUE", "20250110T110000") + "SUMMARY:Moved\r\n")));
+        const auto bridge = Oracle::zonedBridge(home, "UTC");
+        ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
+        EXPECT_EQ(peerOccurrences("UTC", folder), (QStringList{"2025-01-06T09:00:00Z ", "2025-01-10T09:00:00Z ",
+                                                               "2025-01-13T09:00:00Z "}));
+        Oracle::data(*bridge, "reminders", "delete", {{"id", "zoned#20250120T100000"}});
+        EXPECT_EQ(rows(*bridge), QStringList{"zoned|Task zoned|2025-01-06T10:00:00Z"});
+        EXPECT_EQ(peerOccurrences("UTC", folder), (QStringList{"2025-01-06T09:00:00Z ", "2025-01-13T09:00:00Z "}));
+    }
+}
+
 // A change another program made to an occurrence and all after it
 // (RANGE=THISANDFUTURE: the second occurrence on a day later, retitled)
 // goes on into every later occurrence of the series as the bridge
@@ -263,6 +377,66 @@ TEST(SeriesRangeOracleTest, ARangeOverrideGoesOnWithTheSeries)
             Oracle::data(*bridge, "reminders", "complete", {{"id", open.first().section('|', 0, 0)}});
             EXPECT_EQ(rows(*bridge), QStringList());
             EXPECT_EQ(peerOccurrences(zone, folder).filter(" NEEDS-ACTION"), QStringList());
+        }
+}
+
+// A range change another program made that completes an occurrence and
+// all after it completes them for the bridge: the series is listed at its
+// earlier occurrence (and at an occurrence reopened by an override of its
+// own), and completing those ends it, every occurrence completed. (The
+// reader, who does not follow RANGE, reads the later ones as open until
+// then: its reading is compared once the bridge has completed its first.)
+TEST(SeriesRangeOracleTest, ACompletedRangeOverrideCompletesWhatItCovers)
+{
+    if (const QString why = Oracle::missingReaders(); !why.isEmpty())
+        GTEST_SKIP() << qPrintable(why);
+    const QByteArray range = override("ranged", "RECURRENCE-ID;RANGE=THISANDFUTURE:20250113T090000Z\r\n"
+                                                "DTSTART:20250113T090000Z\r\nDUE:20250113T100000Z\r\n"
+                                                "STATUS:COMPLETED\r\nCOMPLETED:20250113T093000Z\r\n");
+    const QByteArray reopened = override("ranged", "RECURRENCE-ID:20250120T090000Z\r\nDTSTART:20250120T090000Z\r\n"
+                                                   "DUE:20250120T100000Z\r\nSUMMARY:Reopened\r\nSTATUS:NEEDS-ACTION\r\n");
+    struct Case
+    {
+        QByteArray overrides;
+        QStringList listed, completed; // the bridge's first rows, less the id; the readers' end
+    };
+    const Case cases[] = {
+        {range, {"Task ranged|2025-01-06T10:00:00Z"},
+         {"2025-01-06T09:00:00Z COMPLETED", "2025-01-13T09:00:00Z COMPLETED", "2025-01-20T09:00:00Z COMPLETED"}},
+        {range + reopened, {"Reopened|2025-01-20T10:00:00Z", "Task ranged|2025-01-06T10:00:00Z"},
+         {"2025-01-06T09:00:00Z COMPLETED", "2025-01-13T09:00:00Z COMPLETED", "2025-01-20T09:00:00Z COMPLETED"}},
+    };
+    for (const QString &zone : Oracle::kZones)
+        for (const Case &c : cases) {
+            SCOPED_TRACE(qPrintable(zone + ' ' + QString::number(c.listed.size())));
+            TempHome home;
+            const QString folder = home.filePath(Oracle::kInbox);
+            home.writeFile(Oracle::kInbox + "ranged.ics", Oracle::calendarFile(weekly("ranged") + c.overrides));
+            const auto bridge = Oracle::zonedBridge(home, zone);
+            ASSERT_TRUE(bridge->isReady()) << qPrintable(bridge->error());
+            QStringList listed;
+            for (const QString &row : rows(*bridge))
+                listed << row.section('|', 1);
+            listed.sort();
+            EXPECT_EQ(listed, c.listed);
+            for (int left = c.listed.size(); left > 0; --left) {
+                SCOPED_TRACE(left);
+                QStringList open = rows(*bridge);
+                ASSERT_EQ(open.size(), left) << qPrintable(open.join('\n'));
+                std::sort(open.begin(), open.end(), [](const QString &a, const QString &b) {
+                    return a.section('|', 2) < b.section('|', 2);
+                });
+                Oracle::data(*bridge, "reminders", "complete", {{"id", open.first().section('|', 0, 0)}});
+                QStringList stillOpen;
+                for (const QString &o : peerOccurrences(zone, folder))
+                    if (!o.endsWith(QLatin1String(" COMPLETED")))
+                        stillOpen << peerNextDue({o.section(' ', 0, 0) + " NEEDS-ACTION"});
+                QStringList dues;
+                for (const QString &row : rows(*bridge))
+                    dues << row.section('|', 2);
+                EXPECT_EQ(dues, stillOpen);
+            }
+            EXPECT_EQ(peerOccurrences(zone, folder), c.completed);
         }
 }
 

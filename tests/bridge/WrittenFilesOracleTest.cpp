@@ -256,8 +256,13 @@ TEST(WrittenUpdatesOracleTest, EveryUpdateLeavesAValidReminder)
          "midnight 2027-06-09 date", "midnight 2027-06-12 date", "", "\r\nDTSTART;VALUE=DATE:20270609\r\n"},
         {"day-start-after", "DTSTART;VALUE=DATE:20270608\r\nDUE;VALUE=DATE:20270610\r\n", {{"due_date", "2027-06-05"}},
          "midnight 2027-06-03 date", "midnight 2027-06-05 date", "", "\r\nDTSTART;VALUE=DATE:20270603\r\n"},
+        // A DATE start and a DURATION of whole days are due on a day: the
+        // start keeps its day and the due date replaces the DURATION as one.
         {"day-duration", "DTSTART;VALUE=DATE:20270608\r\nDURATION:P2D\r\n", {{"due_date", "2027-06-12"}},
-         "midnight 2027-06-08 floating", "midnight 2027-06-12 floating", "", {}},
+         "midnight 2027-06-08 date", "midnight 2027-06-12 date", "",
+         "\r\nDTSTART;VALUE=DATE:20270608\r\nDUE;VALUE=DATE:20270612\r\n"},
+        {"day-weeks-early", "DTSTART;VALUE=DATE:20270608\r\nDURATION:P1W\r\n", {{"due_date", "2027-06-05"}},
+         "midnight 2027-05-29 date", "midnight 2027-06-05 date", "", "\r\nDTSTART;VALUE=DATE:20270529\r\n"},
         {"timed-day", "DUE:20270610T090000Z\r\n", {{"due_date", "2027-06-12"}}, "", "midnight 2027-06-12 utc", "", {}},
     };
     for (const QString &zone : Oracle::kZones) {

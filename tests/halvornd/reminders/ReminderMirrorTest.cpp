@@ -348,29 +348,52 @@ TEST_F(ReminderMirrorTest, AnUnreadableConfigurationDeletesNoMirror)
     EXPECT_EQ(read(mirrors + "Groceries.org").toStdString(), groceriesMirror);
 }
 
-// A recurring reminder whose first occurrence another program completed
+// A recurring reminder one of whose occurrences another program completed
 // through an override (a VTODO of the same UID with that RECURRENCE-ID) is
-// mirrored at its next open occurrence; completing that heading completes
-// that occurrence, and the series comes back at the one after it.
+// mirrored at its next open occurrence: the first completed by the peer
+// gives the second, the second completed by the peer leaves the first
+// listed. Completing that heading completes that occurrence, and the series
+// comes back at its next open one (for the second case, the series the
+// bridge goes on with begins with the peer's completed occurrence).
 TEST_F(ReminderMirrorTest, ASeriesWhoseOccurrenceAPeerCompletedIsMirroredAtItsNextOne)
 {
-    const QByteArray series = todo("water", "Water plants",
-                                   "DTSTART:20300107T090000Z\r\nDUE:20300107T100000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n");
-    const QByteArray completed = "BEGIN:VTODO\r\nUID:water\r\nDTSTAMP:20300107T100000Z\r\n"
-                                 "RECURRENCE-ID:20300107T090000Z\r\nDTSTART:20300107T090000Z\r\nDUE:20300107T100000Z\r\n"
-                                 "SUMMARY:Water plants\r\nSTATUS:COMPLETED\r\nCOMPLETED:20300107T093000Z\r\nEND:VTODO\r\n";
-    home->writeFile(listsRoot + "groceries/3-water.ics", QByteArray(series).replace("END:VCALENDAR", completed + "END:VCALENDAR"));
+    struct Case
+    {
+        const char *uid, *title;
+        QByteArray completedByPeer;  // the RECURRENCE-ID the peer completed
+        const char *listed, *next;   // the mirrored deadline before and after the completion
+    };
+    const Case cases[] = {
+        {"water", "Water plants", "20300107T090000Z", "<2030-01-14 Mon 10:00>", "<2030-01-21 Mon 10:00>"},
+        {"fern", "Mist ferns", "20300114T090000Z", "<2030-01-07 Mon 10:00>", "<2030-01-21 Mon 10:00>"},
+    };
+    for (const Case &c : cases) {
+        const QByteArray series = todo(c.uid, c.title,
+                                       "DTSTART:20300107T090000Z\r\nDUE:20300107T100000Z\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\n");
+        const QByteArray at = c.completedByPeer;
+        const QByteArray completed = "BEGIN:VTODO\r\nUID:" + QByteArray(c.uid) + "\r\nDTSTAMP:20300107T100000Z\r\n"
+                                     "RECURRENCE-ID:" + at + "\r\nDTSTART:" + at + "\r\nDUE:" + at.left(9) + "100000Z\r\n"
+                                     "SUMMARY:" + c.title + "\r\nSTATUS:COMPLETED\r\nCOMPLETED:" + at.left(9) + "093000Z\r\n"
+                                     "END:VTODO\r\n";
+        home->writeFile(listsRoot + "groceries/3-" + c.uid + ".ics",
+                        QByteArray(series).replace("END:VCALENDAR", completed + "END:VCALENDAR"));
+    }
     start();
-    ASSERT_TRUE(waitFor([&] { return !task("rm-water").isEmpty(); })) << log();
-    EXPECT_TRUE(read(mirrors + "Groceries.org").contains("** TODO Water plants\nDEADLINE: <2030-01-14 Mon 10:00>\n"))
-        << read(mirrors + "Groceries.org").toStdString();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.uid);
+        const QString id = QStringLiteral("rm-") + c.uid;
+        const QByteArray heading = "** TODO " + QByteArray(c.title) + "\nDEADLINE: ";
+        ASSERT_TRUE(waitFor([&] { return !task(id).isEmpty(); })) << log();
+        EXPECT_TRUE(read(mirrors + "Groceries.org").contains(heading + c.listed + '\n'))
+            << read(mirrors + "Groceries.org").toStdString();
 
-    const QJsonObject reply = gtd("complete", {{"task_id", "rm-water"}});
-    ASSERT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().toStdString();
-    ASSERT_TRUE(waitFor([&] {
-        return read(mirrors + "Groceries.org").contains("** TODO Water plants\nDEADLINE: <2030-01-21 Mon 10:00>\n");
-    }, 30000)) << read(mirrors + "Groceries.org").toStdString();
-    EXPECT_FALSE(read(mirrors + "Groceries.org").contains("<2030-01-14 Mon 10:00>"));
+        const QJsonObject reply = gtd("complete", {{"task_id", id}});
+        ASSERT_TRUE(reply.value("success").toBool()) << QJsonDocument(reply).toJson().toStdString();
+        ASSERT_TRUE(waitFor([&] { return read(mirrors + "Groceries.org").contains(heading + c.next + '\n'); }, 30000))
+            << read(mirrors + "Groceries.org").toStdString();
+        EXPECT_FALSE(read(mirrors + "Groceries.org").contains(heading + c.listed))
+            << read(mirrors + "Groceries.org").toStdString();
+    }
 }
 
 // A deadline moved on a reminder whose due date is a day stays a day in the

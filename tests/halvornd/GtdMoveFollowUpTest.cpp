@@ -132,6 +132,21 @@ TEST_F(GtdMoveFollowUpTest, ALookAfterTheAnswerMendsARacingSaveAndLeavesTheUsers
              stale("GTD/house.org", house + "Editor's note.\n");
          },
          0, 0, "Editor's note.\n"},
+        {"the destination saved with the entry within the race window, then without it after a look past the "
+         "window found it there",
+         [&](const QByteArray &, const QByteArray &) {
+             const QByteArray moved = home.readFile("GTD/house.org");
+             stale("GTD/house.org", moved + "Editor's note.\n");
+             MoveFollowUp follow(*store);
+             follow.checkNow();
+             moveTimesBack((store->recentMoves().raceWindowMs + 1000) * 1000000);
+             follow.checkNow();
+             waitForFileClockPast(lastSeenInDest());
+             stale("GTD/house.org",
+                   QByteArray(moved).replace("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n", "")
+                       + "Editor's note.\nSecond note.\n");
+         },
+         0, 0, "Second note.\n"},
         {"the destination written by halvornd for another request, then saved without the entry later than a "
          "racing save could be",
          [&](const QByteArray &, const QByteArray &) {

@@ -68,9 +68,32 @@ TEST_F(GtdMoveFollowUpTest, ALookAfterTheAnswerMendsARacingSaveAndLeavesTheUsers
                  m.wroteAtNs = m.movedAtNs;
                  moves.update(m);
              }
+             // A look past the window finds the entry there; the user takes
+             // it out after that.
+             MoveFollowUp(*store).checkNow();
+             waitForFileClockPast(lastSeenInDest());
              stale("GTD/house.org", house + "Editor's note.\n");
          },
          0, 0, "Editor's note.\n"},
+        {"the destination saved from a read before the move, first found so by a look past the race window",
+         [&](const QByteArray &, const QByteArray &house) {
+             // The look runs late (a starved machine): by the time it finds
+             // the entry gone, every time of the move and of the save lies
+             // past the race window; no look found the entry there after it.
+             stale("GTD/house.org", house + "Editor's note.\n");
+             moveTimesBack((store->recentMoves().raceWindowMs + 1000) * 1000000);
+         },
+         0, 1, "Editor's note.\n"},
+        {"the destination saved again from a read before the move after the entry was put back, first found so "
+         "by a look past the race window of the put-back",
+         [&](const QByteArray &, const QByteArray &house) {
+             stale("GTD/house.org", house + "Editor's note.\n");
+             MoveFollowUp(*store).checkNow(); // puts the entry back
+             ASSERT_EQ(home.readFile("GTD/house.org").count(":ID: t-milk\n"), 1);
+             stale("GTD/house.org", house + "Editor's note.\nSecond note.\n");
+             moveTimesBack((store->recentMoves().raceWindowMs + 1000) * 1000000);
+         },
+         0, 1, "Second note.\n"},
         {"the destination saved again from a read before the entry was put back, long after the move",
          [&](const QByteArray &, const QByteArray &house) {
              stale("GTD/house.org", house + "Editor's note.\n");
@@ -109,6 +132,21 @@ TEST_F(GtdMoveFollowUpTest, ALookAfterTheAnswerMendsARacingSaveAndLeavesTheUsers
              stale("GTD/house.org", house + "Editor's note.\n");
          },
          0, 0, "Editor's note.\n"},
+        {"the destination saved with the entry within the race window, then without it after a look past the "
+         "window found it there",
+         [&](const QByteArray &, const QByteArray &) {
+             const QByteArray moved = home.readFile("GTD/house.org");
+             stale("GTD/house.org", moved + "Editor's note.\n");
+             MoveFollowUp follow(*store);
+             follow.checkNow();
+             moveTimesBack((store->recentMoves().raceWindowMs + 1000) * 1000000);
+             follow.checkNow();
+             waitForFileClockPast(lastSeenInDest());
+             stale("GTD/house.org",
+                   QByteArray(moved).replace("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n", "")
+                       + "Editor's note.\nSecond note.\n");
+         },
+         0, 0, "Second note.\n"},
         {"the destination written by halvornd for another request, then saved without the entry later than a "
          "racing save could be",
          [&](const QByteArray &, const QByteArray &) {
@@ -179,6 +217,43 @@ TEST_F(GtdMoveFollowUpTest, AnEntryWhosePlaceASaveTookAwayIsKeptBesideTheFile)
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(home.readFile("GTD/" + kept.first()).contains("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
     EXPECT_EQ(home.readFile("GTD/house.org"), "* Somewhere else\n");
+}
+
+// A program that keeps saving the destination from its read before the move
+// takes the entry out as often as it is put back: past the longest watch
+// from the move, the entry is kept beside the file (listed) instead of put
+// back once more, and the look at the move ends.
+TEST_F(GtdMoveFollowUpTest, AnEntryTakenOutAgainAndAgainEndsKeptBesideTheFile)
+{
+    const QByteArray house = home.readFile("GTD/house.org");
+    qint64 listed = QFileInfo(LateWriteRecord::path()).size();
+    ASSERT_EQ(refile(QStringLiteral("t-milk")), "");
+    RecentMoves &moves = store->recentMoves();
+    MoveFollowUp follow(*store);
+    for (int save = 1; save <= 3; ++save) {
+        SCOPED_TRACE(save);
+        ASSERT_TRUE(editorSave(home.filePath("GTD/house.org"), house + "Save " + QByteArray::number(save) + ".\n",
+                               Save::Rename));
+        if (save == 3) {
+            // The move itself lies past the longest watch now.
+            for (RecentMoves::Move m : moves.live()) {
+                m.movedAtNs -= (moves.longestWatchMs + 1000) * 1000000;
+                moves.update(m);
+            }
+        }
+        follow.checkNow();
+        EXPECT_EQ(home.readFile("GTD/house.org").count(":ID: t-milk\n"), save < 3 ? 1 : 0);
+    }
+    EXPECT_TRUE(moves.live().isEmpty());
+    EXPECT_EQ(home.readFile("GTD/house.org"), house + "Save 3.\n");
+    EXPECT_EQ(home.readFile("GTD/Inbox.org").count(":ID: t-milk\n"), 0);
+    const QStringList kept = QDir(home.filePath("GTD")).entryList({"house.org.late-write-*"}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(home.readFile("GTD/" + kept.first()).contains("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"));
+    QStringList copies;
+    for (const LateWriteRecord::Entry &e : LateWriteRecord::readSince(LateWriteRecord::path(), &listed))
+        copies << QFileInfo(e.copy).fileName();
+    EXPECT_EQ(copies, kept);
 }
 
 // A save of the destination from an older read took the entry out after the

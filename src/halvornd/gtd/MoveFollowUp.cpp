@@ -49,7 +49,7 @@ MoveFollowUp::~MoveFollowUp()
     stop();
 }
 
-bool MoveFollowUp::changedInRace(const RecentMoves &moves, const RecentMoves::Move &move, const QString &path)
+bool MoveFollowUp::changedInRace(const RecentMoves &moves, const RecentMoves::Move &move)
 {
     // The inode's change time is set by a write in place and by the rename
     // of a save into place alike, and by nobody on purpose; the modification
@@ -58,13 +58,14 @@ bool MoveFollowUp::changedInRace(const RecentMoves &moves, const RecentMoves::Mo
     // fsync, an editor's thread kept waiting on a busy machine) is a save
     // that raced the move all the same: the earlier of the two counts.
     // An editor that kept saving since carried the racing save on: the
-    // first change a look noticed counts when it is earlier.
+    // first change a look noticed counts when it is earlier, unless a look
+    // found the entry in the file after it (that change left it there).
     struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    if (::stat(QFile::encodeName(move.destPath).constData(), &st) != 0)
         return false;
     qint64 at = changeTime(st);
-    if (const qint64 first = path == move.destPath ? move.destChangedAtNs : move.sourceChangedAtNs; first > 0)
-        at = std::min(at, first);
+    if (move.destChangedAtNs > 0 && move.destChangedAtNs > move.seenInDestAtNs)
+        at = std::min(at, move.destChangedAtNs);
     return at <= move.wroteAtNs + moves.raceWindowMs * 1000000;
 }
 
@@ -92,9 +93,9 @@ void MoveFollowUp::noteChange(RecentMoves::Move &move, const QString &path, cons
         changedAtNs = changeTime(st);
 }
 
-bool MoveFollowUp::seenInRace(const RecentMoves &moves, const RecentMoves::Move &move)
+bool MoveFollowUp::seenPastRace(const RecentMoves &moves, const RecentMoves::Move &move)
 {
-    return move.seenInDestAtNs > 0 && move.seenInDestAtNs <= move.wroteAtNs + moves.raceWindowMs * 1000000;
+    return move.seenInDestAtNs > move.wroteAtNs + moves.raceWindowMs * 1000000;
 }
 
 std::shared_ptr<const MoveFollowUp::Read> MoveFollowUp::readSettled(const QString &path)
@@ -202,7 +203,12 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
         move.owed = false; // found again: looked at as any move
     }
     if (inDest.isEmpty() && inSource.isEmpty()) {
-        if (!changedInRace(moves, move, move.destPath) && !seenInRace(moves, move)) {
+        // Taken out on purpose only after a look past the race window found
+        // the entry in the file (the saves that raced halvornd's write were
+        // over by then) and by a save whose text was written after that
+        // window. However late a look runs, an entry no such look found
+        // there was taken out by a racing save.
+        if (seenPastRace(moves, move) && !changedInRace(moves, move)) {
             DaemonLog::info(QStringLiteral("store"),
                             QStringLiteral("entry %1, moved into %2, was taken out of it later by another program; left so")
                                 .arg(move.id, nameOf(move.destPath)));
@@ -227,6 +233,13 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
 
 MoveFollowUp::Outcome MoveFollowUp::putBack(RecentMoves::Move &move, const EntryWriter::FileState &dest)
 {
+    // A program that keeps saving the file from its old read takes the entry
+    // out as often as it is put back: past the longest watch, the entry is
+    // kept beside the file instead, and the look ends.
+    if (RecentMoves::nowNs() - move.movedAtNs > m_store.recentMoves().longestWatchMs * 1000000) {
+        keepBeside(move, QStringLiteral("another program kept saving without it"));
+        return Outcome::Done;
+    }
     const OrgDocument &doc = dest.document;
     const QByteArray target = QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath());
     const QString why = QStringLiteral("another program saved the file from a read taken before entry %1 was moved into it")

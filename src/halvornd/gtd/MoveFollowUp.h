@@ -32,13 +32,17 @@ class GtdStore;
 // program keeps saving it, at the first look that finds it settled), and
 // kept beside the file when it cannot be read for RecentMoves::owedMs or
 // halvornd stops first.
-// Only a change made within RecentMoves::raceWindowMs of the move is taken
-// for a save that took the entry out of every file: the entry is gone from a file last changed (or whose text
-// was written, for a save renamed into place late), or first found changed
-// by a look, within it, or a look found it there within it (an editor that
-// keeps saving changes the file again after the save that took the entry
-// out). A later change is the
-// user's, so an entry deleted on purpose stays as the user left it, as does an entry found in another file of the roots, a copy edited in
+// An entry gone from both files is taken for taken out on purpose only once
+// a look after RecentMoves::raceWindowMs of halvornd's last write for the
+// move found it in the destination (the saves that raced that write were
+// over by then), and only when the save that took it out was written after
+// that window (a save written within it and renamed into place late raced
+// the move all the same). Until then it is put back, however late a look
+// finds it gone (a starved look is no evidence of the user's intent); a
+// program that keeps taking it out is answered with put-backs for
+// RecentMoves::longestWatchMs from the move, then with a copy kept beside
+// the file. Once taken out on purpose, the entry stays as the user left
+// it, as does an entry found in another file of the roots, a copy edited in
 // the source, and an entry halvornd itself took out of the destination
 // (RecentMoves::wrote).
 class MoveFollowUp
@@ -79,9 +83,9 @@ private:
     std::shared_ptr<const Read> readSettled(const QString &path);
     // Whether another file of the roots holds the entry.
     bool elsewhere(const RecentMoves::Move &move) const;
-    // Whether the file was last changed, or its text last written, within
-    // the race window of the move.
-    static bool changedInRace(const RecentMoves &moves, const RecentMoves::Move &move, const QString &path);
+    // Whether the destination was last changed, or its text last written,
+    // within the race window of the move.
+    static bool changedInRace(const RecentMoves &moves, const RecentMoves::Move &move);
     // The earlier of a file's change and modification times.
     static qint64 changeTime(const struct stat &st);
     // Notes when a look first found the file changed since halvornd's last
@@ -89,9 +93,9 @@ private:
     // latest change.
     static void noteChange(RecentMoves::Move &move, const QString &path, const OrgFileFingerprint &wrote,
                            qint64 &changedAtNs);
-    // Whether a look found the entry in the destination within the race
-    // window of halvornd's last write for the move.
-    static bool seenInRace(const RecentMoves &moves, const RecentMoves::Move &move);
+    // Whether a look after the race window of halvornd's last write for the
+    // move found the entry in the destination.
+    static bool seenPastRace(const RecentMoves &moves, const RecentMoves::Move &move);
     void run(std::mutex &writerLock);
 
     GtdStore &m_store;

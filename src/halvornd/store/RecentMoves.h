@@ -91,9 +91,10 @@ public:
         qint64 lastChangeAtNs = 0;
     };
 
-    // A change of either file later than this after halvornd's last write
-    // for the move is another
-    // program's (or the user's) on purpose, never a save that raced the move.
+    // How long after halvornd's last write for the move another program's
+    // save can have raced it (read the file before that write). An entry
+    // taken out of the destination is taken out on purpose only by a save
+    // written after this, once a look after it found the entry there.
     qint64 raceWindowMs = 3000;
     // How long the files are looked at after a move, at least.
     qint64 watchMs = 10000;

@@ -547,3 +547,44 @@ TEST_F(StalledFolderTest, AFileSystemThatDoesNotAnswerStatfsHoldsNoWalk)
     folder->release();
     EXPECT_TRUE(waitForTask(QStringLiteral("Remote three")));
 }
+
+// An entry moved into a file of the folder, whose names' attributes stop
+// answering while halvornd still looks at the move's two files (a save
+// racing the move may land for a few seconds): that look gives the file up
+// within the bound, so a write into a local file, which waits for the
+// look, answers; the unanswered look counts as neither a change nor a
+// settled look. Once the folder answers, the move stands: the entry in the
+// destination only, not put back, not taken out.
+TEST_F(StalledFolderTest, AMoveWhoseFileStopsAnsweringIsLookedAtAgainWithoutHoldingWrites)
+{
+    home->writeFile(QStringLiteral("shared-server/plans.org"),
+                    "* PROJECT Shared plans\n:PROPERTIES:\n:ID: s-plans\n:END:\n");
+    StallingFolder shared(home->filePath(QStringLiteral("shared-server")), gtd(QStringLiteral("Areas/Shared")),
+                          StallingFolder::Access::Writable);
+    ASSERT_TRUE(shared.isMounted()) << shared.why().toStdString();
+    start({});
+    ASSERT_TRUE(waitForTask(QStringLiteral("Shared plans")));
+    const QJsonObject moved = timed(QStringLiteral("refile_task"), {{"task_id", "t-milk"}, {"project_id", "s-plans"}});
+    ASSERT_TRUE(moved.value(QStringLiteral("success")).toBool());
+    shared.stallNamesIn(QStringLiteral("/"));
+    ASSERT_TRUE(shared.waitForStalledLook(QStringLiteral("/plans.org")));
+
+    const QJsonObject created = timed(QStringLiteral("create"), {{"title", "Local beside a watched move"}});
+    EXPECT_TRUE(created.value(QStringLiteral("success")).toBool());
+    EXPECT_TRUE(read(QStringLiteral("Inbox.org")).contains("Local beside a watched move"));
+
+    shared.release();
+    EXPECT_TRUE(waitForTask(QStringLiteral("Buy milk")));
+    // A later write waits for the next look, which reads both files again.
+    EXPECT_TRUE(timed(QStringLiteral("create"), {{"title", "After the folder answered"}})
+                    .value(QStringLiteral("success")).toBool());
+    EXPECT_EQ(read(QStringLiteral("Inbox.org")).count("Buy milk"), 0);
+    EXPECT_EQ(home->readFile(QStringLiteral("shared-server/plans.org")).count("Buy milk"), 1);
+    const QByteArray log = daemon->log();
+    EXPECT_FALSE(log.contains("was put back")) << log.right(2000).constData();
+    EXPECT_FALSE(log.contains("taken out of it later")) << log.right(2000).constData();
+    EXPECT_FALSE(log.contains("in both")) << log.right(2000).constData();
+    // Stopped before the folder goes.
+    EXPECT_EQ(daemon->stop(), 0);
+    daemon.reset();
+}

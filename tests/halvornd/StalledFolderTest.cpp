@@ -381,6 +381,48 @@ TEST_F(StalledFolderTest, ALinkIntoAStalledFolderIsGivenUpAloneNotTheFolderHoldi
     EXPECT_TRUE(waitForTask(QStringLiteral("Linked three")));
 }
 
+// A link at the root and one in an area folder, each to a file in a
+// network folder whose names' attributes stop answering after they were
+// read (the link's own look waits where it leads): each link is given up on
+// as a file that does not answer, not as a folder holding nothing, so the
+// entries last read from it stay in `tasks`, also at the walks after the
+// first that gave it up (the area folder then taken from the last walk);
+// once the folder answers, what changed meanwhile is read.
+TEST_F(StalledFolderTest, ALinkToAFileWhoseAttributesStallKeepsItsEntries)
+{
+    home->writeFile(QStringLiteral("linked-server/top.org"), "* TODO Linked top\n:PROPERTIES:\n:ID: l-top\n:END:\n");
+    home->writeFile(QStringLiteral("linked-server/area.org"), "* TODO Linked area\n:PROPERTIES:\n:ID: l-area\n:END:\n");
+    StallingFolder linked(home->filePath(QStringLiteral("linked-server")), home->filePath(QStringLiteral("mnt/linked")));
+    ASSERT_TRUE(linked.isMounted()) << linked.why().toStdString();
+    const auto releaseLinked = qScopeGuard([&] { linked.release(); });
+    for (const auto &[target, link] : {std::pair{"top.org", "top.org"}, std::pair{"area.org", "Areas/Personal/area.org"}})
+        ASSERT_EQ(::symlink(QFile::encodeName(home->filePath(QStringLiteral("mnt/linked/") + QLatin1String(target))).constData(),
+                            QFile::encodeName(gtd(QLatin1String(link))).constData()),
+                  0);
+    start({});
+    ASSERT_TRUE(waitForTask(QStringLiteral("Linked top")));
+    ASSERT_TRUE(waitForTask(QStringLiteral("Linked area")));
+
+    linked.stallNamesIn(QStringLiteral("/"));
+    // Each new folder makes a sweep walk the tree again: the first gives
+    // the links up, the next ones meet them given up already.
+    for (int walk = 1; walk <= 3; ++walk) {
+        SCOPED_TRACE("walk " + std::to_string(walk));
+        const QString title = QStringLiteral("Fresh %1").arg(walk);
+        home->writeFile(QStringLiteral("Documents/GTD/Areas/Fresh%1/fresh.org").arg(walk), "* TODO " + title.toUtf8() + "\n");
+        EXPECT_TRUE(waitForTask(title));
+        const QStringList during = stalledTitles(timed(QStringLiteral("tasks")));
+        for (const char *kept : {"Linked top", "Linked area", "Buy milk"})
+            EXPECT_TRUE(during.contains(QLatin1String(kept))) << kept;
+    }
+    EXPECT_GT(linked.stalledLooks(QStringLiteral("/top.org")) + linked.stalledLooks(QStringLiteral("/area.org")), 0);
+
+    home->writeFile(QStringLiteral("linked-server/area.org"), "* TODO Linked area again\n");
+    linked.release();
+    EXPECT_TRUE(waitForTask(QStringLiteral("Linked area again")));
+    EXPECT_TRUE(stalledTitles(timed(QStringLiteral("tasks"))).contains(QStringLiteral("Linked top")));
+}
+
 // Three roots, the first after the local one on a network folder whose own
 // attributes stop answering after it was read: a write into the last root,
 // which checks that the file lies in a root (each root's path resolved in

@@ -29,6 +29,9 @@
 #include <iostream>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <tuple>
 #include <cstdio>
 
 using namespace std::chrono_literals;
@@ -504,6 +507,64 @@ TEST_F(MovesShortOfDescriptorsTest, ARescanThatCannotReadAFileKeepsItsEntries)
         {"module", "gtd"}, {"cmd", "update"}, {"params", QJsonObject{{"task_id", "t-door"}, {"title", "Fix the door"}}}});
     EXPECT_TRUE(changed.value(QStringLiteral("success")).toBool()) << qPrintable(describe(changed));
     EXPECT_EQ(read(QStringLiteral("Areas/Personal/house.org")).count("Fix the door"), 1);
+}
+
+// A file edited while halvornd is short of descriptors, its size, time and
+// inode kept (an editor that restores the time, `touch -r`), then a rescan
+// that cannot read it: the entries last read are kept, and the file is read
+// again once descriptors are free, though its stat says nothing changed.
+TEST_F(MovesShortOfDescriptorsTest, AFileKeptThroughAFailedRescanIsReadAgainOnceItCan)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+#endif
+    start({});
+    const QJsonObject tasksRequest{{"module", "gtd"}, {"cmd", "tasks"}};
+    const QStringList before = taskLines(daemon->query(tasksRequest));
+    ASSERT_TRUE(before.contains(QStringLiteral("t-door Fix door"))) << qPrintable(before.join(", "));
+    const qint64 pid = daemon->process().pid();
+    const long hard = hardLimit(pid);
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    const auto restore = qScopeGuard([&] { setSoftLimit(pid, hard); });
+    ASSERT_TRUE(waitUntilAtRest());
+    ASSERT_TRUE(setSoftLimit(pid, DescriptorSlots::limitLeaving(fds, 0)));
+
+    // The same number of bytes, written in place, the time put back.
+    const QByteArray house = QFile::encodeName(gtd(QStringLiteral("Areas/Personal/house.org")));
+    struct stat was{};
+    ASSERT_EQ(::stat(house.constData(), &was), 0);
+    QByteArray bytes = read(QStringLiteral("Areas/Personal/house.org"));
+    ASSERT_EQ(bytes.count("Fix door"), 1);
+    bytes.replace("Fix door", "Fix gate");
+    {
+        QFile edited(QString::fromLocal8Bit(house));
+        ASSERT_TRUE(edited.open(QIODevice::ReadWrite));
+        ASSERT_EQ(edited.write(bytes), bytes.size());
+    }
+    const timespec times[2] = {was.st_atim, was.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, house.constData(), times, 0), 0);
+    struct stat now{};
+    ASSERT_EQ(::stat(house.constData(), &now), 0);
+    ASSERT_EQ(std::make_tuple(now.st_ino, now.st_size, now.st_mtim.tv_sec, now.st_mtim.tv_nsec),
+              std::make_tuple(was.st_ino, was.st_size, was.st_mtim.tv_sec, was.st_mtim.tv_nsec));
+
+    const qsizetype logged = daemon->log().size();
+    ASSERT_EQ(::kill(pid_t(pid), SIGHUP), 0);
+    const QByteArray failed = "cannot read " + house + ": Too many open files";
+    ASSERT_TRUE(waitUntil([&] { return daemon->log().mid(logged).contains(failed); }, 30s))
+        << daemon->log().mid(logged).constData();
+    // Still short: the watcher's report of the edit, if it comes only now,
+    // is taken by this request and cannot be read either.
+    ASSERT_TRUE(setSoftLimit(pid, DescriptorSlots::limitLeaving(fds, 1)));
+    EXPECT_EQ(taskLines(answered(tasksRequest)), before);
+
+    ASSERT_TRUE(setSoftLimit(pid, hard));
+    QStringList after;
+    EXPECT_TRUE(waitUntil([&] {
+        after = taskLines(daemon->query(tasksRequest));
+        return after.contains(QStringLiteral("t-door Fix gate"));
+    }, 30s)) << qPrintable(after.join(", "));
+    EXPECT_FALSE(after.contains(QStringLiteral("t-door Fix door"))) << qPrintable(after.join(", "));
 }
 
 } // namespace moves_short_of_descriptors_test

@@ -381,6 +381,48 @@ TEST_F(StalledFolderTest, ALinkIntoAStalledFolderIsGivenUpAloneNotTheFolderHoldi
     EXPECT_TRUE(waitForTask(QStringLiteral("Linked three")));
 }
 
+// A link at the root and one in an area folder, each to a file in a
+// network folder whose names' attributes stop answering after they were
+// read (the link's own look waits where it leads): each link is given up on
+// as a file that does not answer, not as a folder holding nothing, so the
+// entries last read from it stay in `tasks`, also at the walks after the
+// first that gave it up (the area folder then taken from the last walk);
+// once the folder answers, what changed meanwhile is read.
+TEST_F(StalledFolderTest, ALinkToAFileWhoseAttributesStallKeepsItsEntries)
+{
+    home->writeFile(QStringLiteral("linked-server/top.org"), "* TODO Linked top\n:PROPERTIES:\n:ID: l-top\n:END:\n");
+    home->writeFile(QStringLiteral("linked-server/area.org"), "* TODO Linked area\n:PROPERTIES:\n:ID: l-area\n:END:\n");
+    StallingFolder linked(home->filePath(QStringLiteral("linked-server")), home->filePath(QStringLiteral("mnt/linked")));
+    ASSERT_TRUE(linked.isMounted()) << linked.why().toStdString();
+    const auto releaseLinked = qScopeGuard([&] { linked.release(); });
+    for (const auto &[target, link] : {std::pair{"top.org", "top.org"}, std::pair{"area.org", "Areas/Personal/area.org"}})
+        ASSERT_EQ(::symlink(QFile::encodeName(home->filePath(QStringLiteral("mnt/linked/") + QLatin1String(target))).constData(),
+                            QFile::encodeName(gtd(QLatin1String(link))).constData()),
+                  0);
+    start({});
+    ASSERT_TRUE(waitForTask(QStringLiteral("Linked top")));
+    ASSERT_TRUE(waitForTask(QStringLiteral("Linked area")));
+
+    linked.stallNamesIn(QStringLiteral("/"));
+    // Each new folder makes a sweep walk the tree again: the first gives
+    // the links up, the next ones meet them given up already.
+    for (int walk = 1; walk <= 3; ++walk) {
+        SCOPED_TRACE("walk " + std::to_string(walk));
+        const QString title = QStringLiteral("Fresh %1").arg(walk);
+        home->writeFile(QStringLiteral("Documents/GTD/Areas/Fresh%1/fresh.org").arg(walk), "* TODO " + title.toUtf8() + "\n");
+        EXPECT_TRUE(waitForTask(title));
+        const QStringList during = stalledTitles(timed(QStringLiteral("tasks")));
+        for (const char *kept : {"Linked top", "Linked area", "Buy milk"})
+            EXPECT_TRUE(during.contains(QLatin1String(kept))) << kept;
+    }
+    EXPECT_GT(linked.stalledLooks(QStringLiteral("/top.org")) + linked.stalledLooks(QStringLiteral("/area.org")), 0);
+
+    home->writeFile(QStringLiteral("linked-server/area.org"), "* TODO Linked area again\n");
+    linked.release();
+    EXPECT_TRUE(waitForTask(QStringLiteral("Linked area again")));
+    EXPECT_TRUE(stalledTitles(timed(QStringLiteral("tasks"))).contains(QStringLiteral("Linked top")));
+}
+
 // Three roots, the first after the local one on a network folder whose own
 // attributes stop answering after it was read: a write into the last root,
 // which checks that the file lies in a root (each root's path resolved in
@@ -546,4 +588,45 @@ TEST_F(StalledFolderTest, AFileSystemThatDoesNotAnswerStatfsHoldsNoWalk)
 
     folder->release();
     EXPECT_TRUE(waitForTask(QStringLiteral("Remote three")));
+}
+
+// An entry moved into a file of the folder, whose names' attributes stop
+// answering while halvornd still looks at the move's two files (a save
+// racing the move may land for a few seconds): that look gives the file up
+// within the bound, so a write into a local file, which waits for the
+// look, answers; the unanswered look counts as neither a change nor a
+// settled look. Once the folder answers, the move stands: the entry in the
+// destination only, not put back, not taken out.
+TEST_F(StalledFolderTest, AMoveWhoseFileStopsAnsweringIsLookedAtAgainWithoutHoldingWrites)
+{
+    home->writeFile(QStringLiteral("shared-server/plans.org"),
+                    "* PROJECT Shared plans\n:PROPERTIES:\n:ID: s-plans\n:END:\n");
+    StallingFolder shared(home->filePath(QStringLiteral("shared-server")), gtd(QStringLiteral("Areas/Shared")),
+                          StallingFolder::Access::Writable);
+    ASSERT_TRUE(shared.isMounted()) << shared.why().toStdString();
+    start({});
+    ASSERT_TRUE(waitForTask(QStringLiteral("Shared plans")));
+    const QJsonObject moved = timed(QStringLiteral("refile_task"), {{"task_id", "t-milk"}, {"project_id", "s-plans"}});
+    ASSERT_TRUE(moved.value(QStringLiteral("success")).toBool());
+    shared.stallNamesIn(QStringLiteral("/"));
+    ASSERT_TRUE(shared.waitForStalledLook(QStringLiteral("/plans.org")));
+
+    const QJsonObject created = timed(QStringLiteral("create"), {{"title", "Local beside a watched move"}});
+    EXPECT_TRUE(created.value(QStringLiteral("success")).toBool());
+    EXPECT_TRUE(read(QStringLiteral("Inbox.org")).contains("Local beside a watched move"));
+
+    shared.release();
+    EXPECT_TRUE(waitForTask(QStringLiteral("Buy milk")));
+    // A later write waits for the next look, which reads both files again.
+    EXPECT_TRUE(timed(QStringLiteral("create"), {{"title", "After the folder answered"}})
+                    .value(QStringLiteral("success")).toBool());
+    EXPECT_EQ(read(QStringLiteral("Inbox.org")).count("Buy milk"), 0);
+    EXPECT_EQ(home->readFile(QStringLiteral("shared-server/plans.org")).count("Buy milk"), 1);
+    const QByteArray log = daemon->log();
+    EXPECT_FALSE(log.contains("was put back")) << log.right(2000).constData();
+    EXPECT_FALSE(log.contains("taken out of it later")) << log.right(2000).constData();
+    EXPECT_FALSE(log.contains("in both")) << log.right(2000).constData();
+    // Stopped before the folder goes.
+    EXPECT_EQ(daemon->stop(), 0);
+    daemon.reset();
 }

@@ -23,7 +23,7 @@ bool isMountPoint(const QString &path)
 
 } // namespace
 
-StallingFolder::StallingFolder(const QString &backing, const QString &mountPoint)
+StallingFolder::StallingFolder(const QString &backing, const QString &mountPoint, Access access)
     : m_mountPoint(mountPoint)
     , m_control(backing + QStringLiteral(".stalled"))
     , m_folderControl(m_control + QStringLiteral("-folder"))
@@ -45,7 +45,10 @@ StallingFolder::StallingFolder(const QString &backing, const QString &mountPoint
     device.close();
     QDir().mkpath(backing);
     QDir().mkpath(mountPoint);
-    m_server = std::make_unique<ChildProcess>(program, QStringList{backing, mountPoint, m_control});
+    QStringList arguments{backing, mountPoint, m_control};
+    if (access == Access::Writable)
+        arguments << QStringLiteral("--writable");
+    m_server = std::make_unique<ChildProcess>(program, arguments);
     m_server->setLogFile(m_log, false);
     QString error;
     if (!m_server->start(&error)) {

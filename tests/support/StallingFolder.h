@@ -9,7 +9,7 @@
 
 // A folder whose files stop answering on demand, as a network folder does
 // when its server goes away: a FUSE mount (the stalling_folder program) of
-// a backing folder, read-only. While stalled, every open and read of a file
+// a backing folder, read-only unless made writable. While stalled, every open and read of a file
 // in it waits until release(); listing it and the files' attributes still
 // answer, but for a folder stalled with stallFolder(), whose attributes and
 // listing wait until release(), and for the other waits below. Where the machine allows no FUSE mount, isMounted() is false and
@@ -18,8 +18,10 @@
 class StallingFolder
 {
 public:
-    // Mounts `backing` at `mountPoint` (both created when missing).
-    StallingFolder(const QString &backing, const QString &mountPoint);
+    enum class Access { ReadOnly, Writable };
+    // Mounts `backing` at `mountPoint` (both created when missing); a
+    // writable folder's files can be written, made, renamed and removed.
+    StallingFolder(const QString &backing, const QString &mountPoint, Access access = Access::ReadOnly);
     ~StallingFolder();
     StallingFolder(const StallingFolder &) = delete;
     StallingFolder &operator=(const StallingFolder &) = delete;

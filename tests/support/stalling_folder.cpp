@@ -14,7 +14,10 @@
 // <path>", "stalled getattr <path>", "stalled readdir <path>", "stalled
 // statfs <path>"), so that a test can wait for it rather than for a clock.
 //
-//   stalling_folder <backing folder> <mount point> <control file>
+// With --writable, files can be written, created, renamed and removed as
+// in the backing folder (opens for writing wait as the others do).
+//
+//   stalling_folder <backing folder> <mount point> <control file> [--writable]
 //
 // Runs in the foreground until it is unmounted or ended by a signal.
 #define FUSE_USE_VERSION 31
@@ -29,6 +32,9 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
+#include <sys/time.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -126,9 +132,11 @@ int listFolder(const char *path, void *buf, fuse_fill_dir_t fill, off_t, struct 
     return 0;
 }
 
+bool writable = false;
+
 int openFile(const char *path, struct fuse_file_info *fi)
 {
-    if ((fi->flags & O_ACCMODE) != O_RDONLY)
+    if (!writable && (fi->flags & O_ACCMODE) != O_RDONLY)
         return -EROFS;
     waitWhileStalled("open", path);
     const int fd = ::open(real(path).c_str(), fi->flags);
@@ -146,6 +154,101 @@ int readFile(const char *path, char *buf, size_t size, off_t offset, struct fuse
     waitWhileStalled("read", path);
     const ssize_t n = ::pread(int(fi->fh), buf, size, offset);
     return n < 0 ? -errno : int(n);
+}
+
+// The writing calls of --writable, each passed on to the backing folder.
+int result(int r)
+{
+    return r == 0 ? 0 : -errno;
+}
+
+int createFile(const char *path, mode_t mode, struct fuse_file_info *fi)
+{
+    waitWhileStalled("open", path);
+    const int fd = ::open(real(path).c_str(), fi->flags | O_CREAT, mode);
+    if (fd < 0)
+        return -errno;
+    fi->fh = uint64_t(fd);
+    return 0;
+}
+
+int writeFile(const char *path, const char *buf, size_t size, off_t offset, struct fuse_file_info *fi)
+{
+    waitWhileStalled("write", path);
+    const ssize_t n = ::pwrite(int(fi->fh), buf, size, offset);
+    return n < 0 ? -errno : int(n);
+}
+
+int syncFile(const char *, int, struct fuse_file_info *fi)
+{
+    return result(::fsync(int(fi->fh)));
+}
+
+int truncateFile(const char *path, off_t size, struct fuse_file_info *fi)
+{
+    return result(fi ? ::ftruncate(int(fi->fh), size) : ::truncate(real(path).c_str(), size));
+}
+
+int renameName(const char *from, const char *to, unsigned int flags)
+{
+    return result(int(::syscall(SYS_renameat2, AT_FDCWD, real(from).c_str(), AT_FDCWD, real(to).c_str(), flags)));
+}
+
+int linkName(const char *from, const char *to)
+{
+    return result(::link(real(from).c_str(), real(to).c_str()));
+}
+
+int unlinkName(const char *path)
+{
+    return result(::unlink(real(path).c_str()));
+}
+
+int makeFolder(const char *path, mode_t mode)
+{
+    return result(::mkdir(real(path).c_str(), mode));
+}
+
+int removeFolder(const char *path)
+{
+    return result(::rmdir(real(path).c_str()));
+}
+
+int changeMode(const char *path, mode_t mode, struct fuse_file_info *fi)
+{
+    return result(fi ? ::fchmod(int(fi->fh), mode) : ::chmod(real(path).c_str(), mode));
+}
+
+int changeOwner(const char *path, uid_t uid, gid_t gid, struct fuse_file_info *fi)
+{
+    return result(fi ? ::fchown(int(fi->fh), uid, gid) : ::lchown(real(path).c_str(), uid, gid));
+}
+
+int changeTimes(const char *path, const struct timespec times[2], struct fuse_file_info *fi)
+{
+    return result(fi ? ::futimens(int(fi->fh), times) : ::utimensat(AT_FDCWD, real(path).c_str(), times, AT_SYMLINK_NOFOLLOW));
+}
+
+int setAttribute(const char *path, const char *name, const char *value, size_t size, int flags)
+{
+    return result(::lsetxattr(real(path).c_str(), name, value, size, flags));
+}
+
+int getAttribute(const char *path, const char *name, char *value, size_t size)
+{
+    const ssize_t n = ::lgetxattr(real(path).c_str(), name, value, size);
+    return n < 0 ? -errno : int(n);
+}
+
+int listAttributes(const char *path, char *list, size_t size)
+{
+    const ssize_t n = ::llistxattr(real(path).c_str(), list, size);
+    return n < 0 ? -errno : int(n);
+}
+
+int removeAttribute(const char *path, const char *name)
+{
+    return result(::lremovexattr(real(path).c_str(), name));
 }
 
 int statfsOf(const char *path, struct statvfs *fs)
@@ -175,8 +278,9 @@ void *startFolder(struct fuse_conn_info *, struct fuse_config *config)
 
 int main(int argc, char *argv[])
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s <backing folder> <mount point> <control file>\n", argv[0]);
+    writable = argc == 5 && std::strcmp(argv[4], "--writable") == 0;
+    if (argc != 4 && !writable) {
+        std::fprintf(stderr, "usage: %s <backing folder> <mount point> <control file> [--writable]\n", argv[0]);
         return 2;
     }
     backing = argv[1];
@@ -193,9 +297,28 @@ int main(int argc, char *argv[])
     operations.release = releaseFile;
     operations.statfs = statfsOf;
     operations.init = startFolder;
+    if (writable) {
+        operations.create = createFile;
+        operations.write = writeFile;
+        operations.fsync = syncFile;
+        operations.truncate = truncateFile;
+        operations.rename = renameName;
+        operations.link = linkName;
+        operations.unlink = unlinkName;
+        operations.mkdir = makeFolder;
+        operations.rmdir = removeFolder;
+        operations.chmod = changeMode;
+        operations.chown = changeOwner;
+        operations.utimens = changeTimes;
+        operations.setxattr = setAttribute;
+        operations.getxattr = getAttribute;
+        operations.listxattr = listAttributes;
+        operations.removexattr = removeAttribute;
+    }
     char name[] = "stalling_folder";
     char foreground[] = "-f";
-    char options[] = "-oro,fsname=stalling_folder,default_permissions";
-    char *args[] = {name, argv[2], foreground, options, nullptr};
+    char readOnly[] = "-oro,fsname=stalling_folder,default_permissions";
+    char readWrite[] = "-ofsname=stalling_folder,default_permissions";
+    char *args[] = {name, argv[2], foreground, writable ? readWrite : readOnly, nullptr};
     return fuse_main(4, args, &operations, nullptr);
 }

@@ -7,8 +7,14 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
+
+#include <optional>
+#include <utility>
+
+#include <sys/stat.h>
 
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Column.h>
@@ -132,6 +138,15 @@ QList<GTDTask> toTasks(const QList<DBTask> &rows)
     return tasks;
 }
 
+// The device and inode of the file at `path`; nothing when there is none.
+std::optional<std::pair<quint64, quint64>> fileIdentity(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return std::nullopt;
+    return std::make_pair(quint64(st.st_dev), quint64(st.st_ino));
+}
+
 } // namespace
 
 HalvornDB::HalvornDB(const QString &path)
@@ -165,6 +180,9 @@ void HalvornDB::openLocked()
         }
         return;
     }
+    // Taken before the open: a file put in its place meanwhile is then seen
+    // as another at the next read and opened in turn.
+    const auto identity = fileIdentity(m_path);
     try {
         auto db = std::make_unique<SQLite::Database>(utf8(m_path), SQLite::OPEN_READONLY);
         db->exec("PRAGMA synchronous = NORMAL");
@@ -174,6 +192,8 @@ void HalvornDB::openLocked()
         SQLite::Statement probe(*db, "SELECT count(*) FROM sqlite_master");
         probe.executeStep();
         m_db = std::move(db);
+        m_device = identity ? identity->first : 0;
+        m_inode = identity ? identity->second : 0;
         log(QStringLiteral("Tarsel: Connected to SQLite at ") + m_path);
     } catch (const std::exception &error) {
         m_db.reset();
@@ -184,9 +204,25 @@ void HalvornDB::openLocked()
     }
 }
 
+void HalvornDB::followReplacedLocked()
+{
+    if (!m_db)
+        return;
+    const auto identity = fileIdentity(m_path);
+    if (identity && identity->first == m_device && identity->second == m_inode)
+        return;
+    // The connection reads a removed file that nothing writes any more.
+    m_db.reset();
+    if (identity) {
+        log(QStringLiteral("Tarsel: The index at %1 was replaced; opening the new one").arg(m_path));
+        openLocked();
+    }
+}
+
 bool HalvornDB::isConnected()
 {
     std::lock_guard guard(m_mutex);
+    followReplacedLocked();
     if (!m_db && QFileInfo::exists(m_path))
         openLocked();
     return m_db != nullptr;
@@ -195,6 +231,7 @@ bool HalvornDB::isConnected()
 std::optional<GTDMetrics> HalvornDB::getMetrics()
 {
     std::lock_guard guard(m_mutex);
+    followReplacedLocked();
     if (!m_db)
         return std::nullopt;
     try {
@@ -281,6 +318,7 @@ QList<GTDTask> HalvornDB::searchTasks(const QString &text, int limit)
 QList<GTDTask> HalvornDB::fetchTasks(const char *sql, const Binder &bind, const QString &failureLine)
 {
     std::lock_guard guard(m_mutex);
+    followReplacedLocked();
     if (!m_db)
         return {};
     QList<DBTask> rows;

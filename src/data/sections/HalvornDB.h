@@ -25,7 +25,9 @@ class Statement;
 //
 // When the file cannot be opened, every query gives nothing. An index that
 // did not exist yet is opened once it appears (halvornd creates it at its
-// start); the open failure is logged once only.
+// start); the open failure is logged once only. An index replaced at the
+// path (halvornd makes a new one when its cache folder was removed) is
+// noticed by its device and inode at the next read, which opens the new one.
 class HalvornDB
 {
 public:
@@ -57,10 +59,16 @@ private:
 
     // Callers hold m_mutex.
     void openLocked();
+    // Opens the index again when the file at the path is no longer the one
+    // open (removed, or another file in its place).
+    void followReplacedLocked();
     QList<GTDTask> fetchTasks(const char *sql, const Binder &bind, const QString &failureLine);
 
     const QString m_path;
     std::mutex m_mutex;
     std::unique_ptr<SQLite::Database> m_db;
     bool m_failureLogged = false;
+    // The file at the path when it was opened: its device and inode.
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
 };

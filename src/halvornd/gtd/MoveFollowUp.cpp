@@ -8,6 +8,7 @@
 #include "halvornd/store/FileSnapshot.h"
 #include "halvornd/store/GtdStore.h"
 
+#include "platform/BoundedFileAccess.h"
 #include "platform/LateWriteGuard.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <sys/stat.h>
 
 namespace {
@@ -26,6 +28,39 @@ QList<int> headingsWithId(const OrgDocument &doc, const QString &id)
         if (doc.propertyValue(h, "ID").value_or(QString()).trimmed() == id)
             out << h;
     return out;
+}
+
+// A look at a file whose file system did not answer within the bound: what
+// the look found so far stands, but it is no settled look, and the move is
+// looked at again (a file that does not answer is neither changed nor
+// unchanged).
+struct NotAnswering
+{
+};
+
+// The file's status, waited for at most the bound; nothing when there is
+// none (missing, or it cannot be looked at).
+std::optional<struct stat> statOf(const QString &path)
+{
+    const auto looked = BoundedFileAccess::run<std::optional<struct stat>>(
+        path, [](const QString &p) -> std::optional<struct stat> {
+            struct stat st {};
+            if (::stat(QFile::encodeName(p).constData(), &st) != 0)
+                return std::nullopt;
+            return st;
+        });
+    if (!looked)
+        throw NotAnswering{};
+    return *looked;
+}
+
+// The same as a fingerprint of its status.
+OrgFileFingerprint fingerprintOf(const QString &path)
+{
+    const auto looked = BoundedFileAccess::run<OrgFileFingerprint>(path, &OrgFileWriter::stat);
+    if (!looked)
+        throw NotAnswering{};
+    return *looked;
 }
 
 QString nameOf(const QString &path)
@@ -60,10 +95,10 @@ bool MoveFollowUp::changedInRace(const RecentMoves &moves, const RecentMoves::Mo
     // An editor that kept saving since carried the racing save on: the
     // first change a look noticed counts when it is earlier, unless a look
     // found the entry in the file after it (that change left it there).
-    struct stat st {};
-    if (::stat(QFile::encodeName(move.destPath).constData(), &st) != 0)
+    const std::optional<struct stat> st = statOf(move.destPath);
+    if (!st)
         return false;
-    qint64 at = changeTime(st);
+    qint64 at = changeTime(*st);
     if (move.destChangedAtNs > 0 && move.destChangedAtNs > move.seenInDestAtNs)
         at = std::min(at, move.destChangedAtNs);
     return at <= move.wroteAtNs + moves.raceWindowMs * 1000000;
@@ -81,9 +116,10 @@ void MoveFollowUp::noteChange(RecentMoves::Move &move, const QString &path, cons
 {
     // Looked at on every look, whether or not the file can be read whole
     // now: a file another program keeps saving reads settled only later.
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+    const std::optional<struct stat> looked = statOf(path);
+    if (!looked)
         return;
+    const struct stat &st = *looked;
     move.lastChangeAtNs = std::max(move.lastChangeAtNs, qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec);
     if (changedAtNs > 0 || !wrote.exists)
         return;
@@ -152,8 +188,8 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
     const RecentMoves &moves = m_store.recentMoves();
     noteChange(move, move.destPath, move.destWrote, move.destChangedAtNs);
     noteChange(move, move.sourcePath, move.sourceWrote, move.sourceChangedAtNs);
-    if (!move.owed && OrgFileWriter::stat(move.destPath).sameStat(move.destSeen)
-        && OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceSeen)) {
+    if (!move.owed && fingerprintOf(move.destPath).sameStat(move.destSeen)
+        && fingerprintOf(move.sourcePath).sameStat(move.sourceSeen)) {
         // Neither changed since the last look: an entry it found in the
         // destination is there still, one it found out of the source too.
         if (move.inDest)
@@ -284,7 +320,7 @@ MoveFollowUp::Outcome MoveFollowUp::putBack(RecentMoves::Move &move, const Entry
         return Outcome::Done;
     }
     DaemonLog::warn(QStringLiteral("store"), why + QStringLiteral(", without the entry; the entry was put back"));
-    move.destWrote = OrgFileWriter::stat(dest.path);
+    move.destWrote = EntryWriter::statWritten(dest.path);
     move.destChangedAtNs = 0;
     move.owed = false;
     move.wroteAtNs = RecentMoves::nowNs();
@@ -325,7 +361,7 @@ MoveFollowUp::Outcome MoveFollowUp::takeOutOfSource(RecentMoves::Move &move, con
                     QStringLiteral("another program saved %1 from a read taken before entry %2 was moved out of it, with the "
                                    "entry; it was taken out again (it is in %3)")
                         .arg(nameOf(move.sourcePath), move.id, nameOf(move.destPath)));
-    move.sourceWrote = OrgFileWriter::stat(source.path);
+    move.sourceWrote = EntryWriter::statWritten(source.path);
     move.sourceChangedAtNs = 0;
     move.seenOutOfSourceAtNs = 0;
     move.wroteAtNs = RecentMoves::nowNs();
@@ -340,7 +376,14 @@ void MoveFollowUp::checkNow()
     m_lookedAtNs = RecentMoves::nowNs();
     RecentMoves &moves = m_store.recentMoves();
     for (RecentMoves::Move move : moves.live()) {
-        if (check(move) == Outcome::Done)
+        const qint64 settledBefore = move.settledLookAtNs;
+        Outcome outcome = Outcome::Watch;
+        try {
+            outcome = check(move);
+        } catch (const NotAnswering &) {
+            move.settledLookAtNs = settledBefore;
+        }
+        if (outcome == Outcome::Done)
             moves.finish(move.serial);
         else
             moves.update(move);

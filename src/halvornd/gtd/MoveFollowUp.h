@@ -54,7 +54,9 @@ public:
     MoveFollowUp &operator=(const MoveFollowUp &) = delete;
 
     // Looks at every recent move whose files changed since its last look;
-    // the caller holds the writer lock.
+    // the caller holds the writer lock. Each look at a file waits at most
+    // the bound: a move with a file that does not answer is looked at
+    // again later, its look not counted as settled.
     void checkNow();
     // Looks from a thread of its own, under `writerLock`: when poked (the
     // watcher saw a change), when a move is added, and every 50 ms while a

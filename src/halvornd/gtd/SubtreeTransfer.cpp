@@ -259,7 +259,7 @@ bool SubtreeTransfer::takeOutOfSourceAgain(const Move &move, RecentMoves::Move &
                 out = ed.document();
             }
             m_writer.write(move.sourcePath, now.fingerprint, out.bytes());
-            record.sourceWrote = OrgFileWriter::stat(move.sourcePath);
+            record.sourceWrote = EntryWriter::statWritten(move.sourcePath);
             DaemonLog::warn(QStringLiteral("store"),
                             QStringLiteral("another program saved %1 from a read taken before entry %2 was moved out of "
                                            "it, with the entry; it was taken out again (it is in %3)")
@@ -339,7 +339,7 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     record.copied = move.original.text(move.original.subtreeRange(move.heading));
 
     // Destination first, and only while the source is what the move was computed on.
-    if (!OrgFileWriter::stat(move.sourcePath).sameStat(move.sourceFingerprint))
+    if (!EntryWriter::statFile(move.sourcePath).sameStat(move.sourceFingerprint))
         throw FileChanged(move.sourcePath);
     m_held.holdBack(QFileInfo(move.destPath).fileName());
     // What the move still has to settle, with the entry's bytes, is kept
@@ -360,7 +360,7 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     m_held.releaseSpares();
     DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: destination written")
                                                   .arg(record.id, QFileInfo(move.destPath).fileName()));
-    record.destWrote = OrgFileWriter::stat(move.destPath);
+    record.destWrote = EntryWriter::statWritten(move.destPath);
     if (m_writer.afterDestinationWritten)
         m_writer.afterDestinationWritten();
     // A program that saved the destination from an older read may have
@@ -382,7 +382,7 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
             m_writer.write(move.sourcePath, fingerprint, withoutSubtree(source, heading).bytes());
-            record.sourceWrote = OrgFileWriter::stat(move.sourcePath);
+            record.sourceWrote = EntryWriter::statWritten(move.sourcePath);
         } catch (const RequestError &e) {
             // The source cannot be written (an editor's lock, an I/O error):
             // the entry stays where it was, and only there.
@@ -453,7 +453,7 @@ GtdMoves::Placed SubtreeTransfer::settle(const Move &move, const OrgDocument &so
         // A save can race the put-back as it raced the move: the window
         // counts from this write.
         record.wroteAtNs = RecentMoves::nowNs();
-        record.destWrote = OrgFileWriter::stat(move.destPath);
+        record.destWrote = EntryWriter::statWritten(move.destPath);
         remember(record);
         return result;
     }

@@ -1,9 +1,10 @@
 #include "halvornd/reminders/ReminderMirror.h"
 
 #include "orgtext/ReminderMirrorMark.h"
-#include "platform/RegularFile.h"
+#include "platform/BoundedFileAccess.h"
 
 #include "halvornd/config/ConfigStore.h"
+#include "halvornd/org/OrgFileWriter.h"
 #include "halvornd/reminders/MirrorFileUpdater.h"
 #include "halvornd/reminders/MirrorNames.h"
 #include "halvornd/reminders/ReminderRecord.h"
@@ -207,22 +208,32 @@ void ReminderMirror::removeOrphans(const QString &folder, const QList<Planned> &
     QSet<QString> keep;
     for (const Planned &list : planned)
         keep.insert(list.fileName);
-    const QFileInfoList entries = QDir(folder).entryInfoList({QStringLiteral("*.org")}, QDir::Files, QDir::Name);
-    for (const QFileInfo &info : entries) {
+    // Listed and read on helpers, each waited for at most the bound: the
+    // writer lock is held, and a folder that does not answer must hold no
+    // request and no stop. What does not answer is not deleted.
+    const auto listed = BoundedFileAccess::run<QFileInfoList>(folder + QLatin1Char('/'), [](const QString &f) {
+        return QDir(f.chopped(1)).entryInfoList({QStringLiteral("*.org")}, QDir::Files, QDir::Name);
+    });
+    if (!listed) {
+        DaemonLog::warn(mirrorComponent, QStringLiteral("cannot list %1: %2").arg(folder, BoundedFileAccess::notAnsweringReason()));
+        return;
+    }
+    for (const QFileInfo &info : *listed) {
         if (keep.contains(info.fileName()))
             continue;
-        QFile file(info.filePath());
-        if (!RegularFile::open(file))
+        const auto read = BoundedFileAccess::run<OrgFileWriter::ReadResult>(info.filePath(), &OrgFileWriter::read);
+        if (!read || !read->ok || !read->fingerprint.exists)
             continue;
-        const OrgDocument doc(file.readAll());
-        file.close();
-        if (!ReminderMirrorMark::isIn(doc.bytes()))
+        if (!ReminderMirrorMark::isIn(read->bytes))
             continue; // the user's own file
-        if (QFile::remove(info.filePath())) {
+        const auto removed = BoundedFileAccess::run<bool>(info.filePath(), [](const QString &p) { return QFile::remove(p); });
+        if (removed && *removed) {
             DaemonLog::info(mirrorComponent, QStringLiteral("deleted %1: its list is no longer enabled").arg(info.fileName()));
             m_store.reloadFile(info.filePath());
         } else {
-            DaemonLog::warn(mirrorComponent, QStringLiteral("cannot delete %1").arg(info.filePath()));
+            DaemonLog::warn(mirrorComponent, QStringLiteral("cannot delete %1%2")
+                                                 .arg(info.filePath(), removed ? QString()
+                                                                               : QStringLiteral(": ") + BoundedFileAccess::notAnsweringReason()));
         }
     }
 }

@@ -60,6 +60,16 @@ EntryWriter::FileState EntryWriter::readFile(const QString &path) const
     return stateOf(path, answeredOrThrow<OrgFileWriter::ReadResult>(path, &OrgFileWriter::read));
 }
 
+OrgFileFingerprint EntryWriter::statFile(const QString &path)
+{
+    return answeredOrThrow<OrgFileFingerprint>(path, &OrgFileWriter::stat);
+}
+
+OrgFileFingerprint EntryWriter::statWritten(const QString &path)
+{
+    return BoundedFileAccess::run<OrgFileFingerprint>(path, &OrgFileWriter::stat).value_or(OrgFileFingerprint());
+}
+
 EntryWriter::FileState EntryWriter::readFileAtOnce(const QString &path, bool *settled) const
 {
     const auto [read, wasSettled] = answeredOrThrow<std::pair<OrgFileWriter::ReadResult, bool>>(path, [](const QString &p) {

@@ -60,6 +60,12 @@ public:
     // The same, read in one look (OrgFileWriter::readAtOnce): `settled`
     // tells whether nobody wrote the file meanwhile.
     FileState readFileAtOnce(const QString &path, bool *settled) const;
+    // The status of a file, waited for at most the bound: RequestError
+    // (io_error) naming the file when its file system does not answer.
+    static OrgFileFingerprint statFile(const QString &path);
+    // The status of a file halvornd has just written, waited for at most the
+    // bound; not known (that of no file) when it does not answer.
+    static OrgFileFingerprint statWritten(const QString &path);
     // For an entry named by a request (a destination project, a neighbour)
     // that `model` lacks: while one of its files is changing on disk (saved
     // in place right now), FileChanged for that file (the change starts

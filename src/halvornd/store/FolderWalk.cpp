@@ -326,7 +326,7 @@ struct FolderWalker
             return;
         for (const WalkMemory::Entry &entry : std::as_const(entries)) {
             FolderWalk::Item child = childOf(item, entry.name);
-            if (entry.kind == WalkMemory::Kind::File)
+            if (entry.kind == WalkMemory::Kind::File || (entry.kind == WalkMemory::Kind::Link && entry.toFile))
                 knownFile(child);
             else if (!enter || enter(child))
                 unanswered(child);
@@ -341,12 +341,19 @@ struct FolderWalker
         FolderWalk::Item child = childOf(parent, name);
         if (!looked) {
             // Not answering: kept as the last walk saw it, a folder by what it
-            // holds, a file without a size. A name whose kind the listing did
-            // not tell is what the last walk found it to be.
+            // holds, a file (or a link to one) without a size. A name whose
+            // kind the listing did not tell is what the last walk found it to be.
+            const std::optional<WalkMemory::Entry> kept =
+                memory && listed.second != DT_REG ? memory->keptEntry(parent.path, name) : std::nullopt;
             const bool isFile = listed.second == DT_REG
-                || (listed.second == DT_UNKNOWN && memory
-                    && memory->keptKind(parent.path, name) == WalkMemory::Kind::File);
-            if (isFile) {
+                || (listed.second == DT_UNKNOWN && kept && kept->kind == WalkMemory::Kind::File);
+            const bool linkToFile = (listed.second == DT_LNK || listed.second == DT_UNKNOWN) && kept
+                && kept->kind == WalkMemory::Kind::Link && kept->toFile;
+            if (linkToFile) {
+                if (remembered)
+                    remembered->append(*kept);
+                knownFile(child);
+            } else if (isFile) {
                 if (remembered && memory->keepsFile(name))
                     remembered->append({name, WalkMemory::Kind::File});
                 knownFile(child);
@@ -364,7 +371,7 @@ struct FolderWalker
         if (S_ISLNK(lst.st_mode)) {
             const bool toSibling = remembered && looked->toSibling;
             if (remembered)
-                remembered->append({name, WalkMemory::Kind::Link, toSibling});
+                remembered->append({name, WalkMemory::Kind::Link, toSibling, looked->leads && S_ISREG(looked->st.st_mode)});
             linkChild(child, encoded, toSibling, *looked);
         } else if (S_ISDIR(lst.st_mode)) {
             if (remembered)
@@ -384,7 +391,10 @@ struct FolderWalker
     void recalledChild(FolderWalk::Item &child, const WalkMemory::Entry &entry, const std::optional<Looked> &looked)
     {
         if (!looked) {
-            unanswered(child);
+            if (entry.kind == WalkMemory::Kind::Link && entry.toFile)
+                knownFile(child); // kept as last read, as a file that does not answer
+            else
+                unanswered(child);
             return;
         }
         const QByteArray encoded = QFile::encodeName(child.path);

@@ -185,7 +185,11 @@ void GtdStore::sweepLocked()
             if (!st.exists)
                 continue; // a linked file whose target went away
             present.insert(f.path);
-            if (old && old->fingerprint.sameStat(st) && !setupChanged(*old))
+            // A file kept as last read because its read failed is read
+            // again though its stat did not move: it may have changed
+            // before the failed read (a rescan while short of descriptors,
+            // an edit that kept its size and time).
+            if (old && old->fingerprint.sameStat(st) && !setupChanged(*old) && !m_unreadable.contains(f.path))
                 continue;
             f.size = st.size;
         } else {

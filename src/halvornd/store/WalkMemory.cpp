@@ -139,14 +139,14 @@ bool WalkMemory::recallKept(const QString &path, QList<Entry> *entries)
     return true;
 }
 
-std::optional<WalkMemory::Kind> WalkMemory::keptKind(const QString &path, const QString &name) const
+std::optional<WalkMemory::Entry> WalkMemory::keptEntry(const QString &path, const QString &name) const
 {
     const auto it = m_listings.constFind(path);
     if (it == m_listings.cend())
         return std::nullopt;
     for (const Entry &entry : it->entries)
         if (entry.name == name)
-            return entry.kind;
+            return entry;
     return std::nullopt;
 }
 

@@ -53,6 +53,10 @@ public:
         // A link to another name in the same folder: what it leads to changes
         // only with the folder's times, or with that other link's target.
         bool toSibling = false;
+        // A link that led to a regular file: one that does not answer later
+        // is reported as a file whose size is not known, so that what was
+        // last read of it is kept, not as a folder holding nothing.
+        bool toFile = false;
     };
     // A walk starts; its end forgets the folders it did not see.
     void begin();
@@ -73,7 +77,7 @@ public:
     bool recallKept(const QString &path, QList<Entry> *entries);
     // What the last walk found `name` in the folder at `path` to be;
     // nothing when it kept no such name.
-    std::optional<Kind> keptKind(const QString &path, const QString &name) const;
+    std::optional<Entry> keptEntry(const QString &path, const QString &name) const;
     // The names of a folder just listed, `st` taken before the listing;
     // `answered` false when some of them were only guessed (their looks did
     // not answer): the next walk lists the folder again, but one that finds

@@ -4,14 +4,35 @@
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QSet>
 #include <QThread>
 #include <SQLiteCpp/Database.h>
+#include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+
 namespace {
+
+using namespace std::chrono_literals;
+
+bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds within = 30s)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > within.count())
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
 
 QStringList indexTitles(const QList<GTDTask> &tasks)
 {
@@ -287,6 +308,61 @@ TEST_F(HalvornDBTest, NeverWritesTheIndex)
     EXPECT_TRUE(db.getMetrics());
     EXPECT_FALSE(db.getDoneTasks().isEmpty());
     EXPECT_EQ(home.readFile(QStringLiteral(".cache/halvorn/halvorn.db")), before);
+}
+
+// The cache folder removed while Tarsel runs (a cache cleaner): halvornd
+// makes a new index, and the reader, whose connection still reads the
+// removed file, notices at its next read that the file at the path is
+// another and reads the new one from then on; the removed file is let go.
+TEST_F(HalvornDBTest, AnIndexMadeAgainAfterItsFolderWentIsReadFromTheNextRead)
+{
+    writeTree();
+    auto daemon = startDaemon();
+    HalvornDB db(indexPath());
+    ASSERT_TRUE(db.isConnected());
+    ASSERT_EQ(db.getMetrics()->inbox, 4);
+
+    ASSERT_TRUE(QDir(home.cacheDir()).removeRecursively());
+    // As a reader opening the index now finds it (quietly: the new index
+    // may not have its tables yet).
+    const auto inboxAsIndexedNow = [&] {
+        QStringList titles;
+        try {
+            SQLite::Database fresh(indexPath().toStdString(), SQLite::OPEN_READONLY);
+            SQLite::Statement rows(fresh, "SELECT title FROM tasks WHERE file LIKE '%/Documents/GTD/Inbox.org'");
+            while (rows.executeStep())
+                titles << QString::fromStdString(rows.getColumn(0).getString());
+        } catch (const std::exception &) {
+            return QStringList();
+        }
+        return titles;
+    };
+    ASSERT_TRUE(waitUntil([&] { return inboxAsIndexedNow().contains(QStringLiteral("Call dentist")); }))
+        << daemon->log().right(1500).constData();
+    ASSERT_TRUE(waitUntil([&] {
+        return daemon->query(QJsonObject{{"module", "gtd"}, {"cmd", "metrics"}}).value(QStringLiteral("success")).toBool();
+    })) << daemon->log().right(1500).constData();
+    const QJsonObject created = daemon->query(
+        QJsonObject{{"module", "gtd"}, {"cmd", "create"}, {"params", QJsonObject{{"title", "Water the plants"}}}});
+    ASSERT_TRUE(created.value(QStringLiteral("success")).toBool());
+    ASSERT_TRUE(waitUntil([&] { return inboxAsIndexedNow().contains(QStringLiteral("Water the plants")); }))
+        << daemon->log().right(1500).constData();
+
+    // Each read follows the file at the path, whether or not the connection
+    // was asked about first.
+    EXPECT_TRUE(indexTitles(db.getInboxTasks()).contains(QStringLiteral("Water the plants")));
+    const auto metrics = db.getMetrics();
+    ASSERT_TRUE(metrics);
+    EXPECT_EQ(metrics->inbox, 5);
+    EXPECT_TRUE(db.isConnected());
+    QStringList removedHeld;
+    for (const QFileInfo &fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::Files | QDir::System)) {
+        const QString target = fd.symLinkTarget();
+        if (target.startsWith(home.cacheDir()) && target.endsWith(QLatin1String(" (deleted)")))
+            removedHeld << target;
+    }
+    EXPECT_EQ(removedHeld, QStringList());
+    EXPECT_TRUE(linesWith(QStringLiteral("Tarsel: Failed to get")).isEmpty()) << LogCapture::lines().join('\n').toStdString();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/DaemonUnderTest.h"
+#include "support/StallingFolder.h"
 #include "support/TempHome.h"
 
 #include <QDir>
@@ -406,4 +407,39 @@ TEST_F(ReminderMirrorTest, AMovedDayDeadlineStaysADay)
     const QByteArray ics = read(listsRoot + "groceries/1-milk.ics");
     EXPECT_TRUE(ics.contains("\r\nDUE;VALUE=DATE:20300308\r\n")) << ics.toStdString();
     EXPECT_FALSE(ics.contains("T000000"));
+}
+
+// The mirror folder on a network mount whose listing stops answering: the
+// refresh's look for mirror files of lists no longer enabled gives the
+// folder up within the bound (named in the log), so a write into a local
+// file, which waits for the refresh, answers; nothing is deleted on the
+// strength of a listing that did not come. Once it answers, such a file is
+// deleted again.
+TEST_F(ReminderMirrorTest, AMirrorFolderWhoseListingStallsHoldsNoWrite)
+{
+    const QByteArray orphan = "#+HALVORN_MIRROR: reminders\n* PROJECT Old\n";
+    home->writeFile(QStringLiteral("reminders-server/Old.org"), orphan);
+    StallingFolder folder(home->filePath(QStringLiteral("reminders-server")), home->filePath(mirrors.chopped(1)),
+                          StallingFolder::Access::Writable);
+    if (!folder.isMounted())
+        GTEST_SKIP() << "no folder whose reads wait: " << folder.why().toStdString();
+    startHalvornd(); // no bridge: no list is fetched, the look for old mirror files goes on
+    ASSERT_TRUE(waitFor([&] { return !exists(QStringLiteral("reminders-server/Old.org")); }, 30000)) << log();
+
+    home->writeFile(QStringLiteral("reminders-server/Older.org"), orphan);
+    folder.stallFolder(QStringLiteral("/"));
+    ASSERT_TRUE(folder.waitForStalledLook(QStringLiteral("/")));
+    const QJsonObject created = halvornd->query(
+        QJsonObject{{"module", "gtd"}, {"cmd", "create"}, {"params", QJsonObject{{"title", "Local beside the mirror"}}}},
+        std::chrono::seconds(60));
+    EXPECT_TRUE(created.value(QStringLiteral("success")).toBool()) << QJsonDocument(created).toJson().toStdString();
+    EXPECT_TRUE(read(QStringLiteral("Documents/GTD/Inbox.org")).contains("Local beside the mirror"));
+    EXPECT_TRUE(exists(QStringLiteral("reminders-server/Older.org")));
+
+    folder.release();
+    EXPECT_TRUE(waitFor([&] { return !exists(QStringLiteral("reminders-server/Older.org")); }, 30000)) << log();
+    EXPECT_TRUE(halvornd->log().contains("Reminders: not answering")) << log();
+    // Stopped before the folder goes.
+    EXPECT_EQ(halvornd->stop(), 0);
+    halvornd.reset();
 }

@@ -2,6 +2,8 @@
 // of the org files afterwards.
 #include "GtdFixture.h"
 
+#include "halvornd/org/OrgTimestamp.h"
+
 #include <QFile>
 
 using GtdChangeTest = GtdFixture;
@@ -356,6 +358,29 @@ TEST_F(GtdChangeTest, ANewDateKeepsAHabitsRepeater)
     start();
     ok(QStringLiteral("update"), {{"task_id", "h-run"}, {"scheduled", "2030-02-01"}});
     EXPECT_EQ(read("Areas/Personal/habits.org"), QByteArray(file).replace("<2030-01-10 Thu ++1w/2w>", "<2030-02-01 Fri ++1w/2w>"));
+}
+
+// A habit repeating from completion keeps its upper bound when it is done:
+// org writes tomorrow's date with `.+1d/3d` again.
+TEST_F(GtdChangeTest, CompletingAHabitKeepsItsBound)
+{
+    const QByteArray file = "* TODO Stretch\nSCHEDULED: <2026-12-16 Wed .+1d/3d>\n:PROPERTIES:\n:STYLE: habit\n:ID: h-stretch\n:END:\n";
+    home->writeFile("Documents/GTD/Areas/Personal/habits.org", file);
+    start();
+    const QDate before = QDate::currentDate();
+    EXPECT_TRUE(ok(QStringLiteral("complete"), {{"task_id", "h-stretch"}}).toObject().value("repeated").toBool());
+    const QDate after = QDate::currentDate();
+    // The day the daemon took as today is one of the two readings.
+    QList<QByteArray> expected;
+    for (const QDate &today : {before, after}) {
+        const QDate next = today.addDays(1);
+        expected << QByteArray(file)
+                        .replace("<2026-12-16 Wed .+1d/3d>", "<" + next.toString(Qt::ISODate).toLatin1() + ' '
+                                                                 + OrgTimestamp::dayName(next) + " .+1d/3d>")
+                        .replace(":ID: h-stretch\n", ":ID: h-stretch\n:LAST_REPEAT: [NOW]\n");
+    }
+    const QByteArray written = readNormalised("Areas/Personal/habits.org");
+    EXPECT_TRUE(expected.contains(written)) << written.toStdString();
 }
 
 // A repeater is reported in the RECUR keys the task editor reads, an hourly

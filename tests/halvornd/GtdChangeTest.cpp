@@ -383,6 +383,39 @@ TEST_F(GtdChangeTest, CompletingAHabitKeepsItsBound)
     EXPECT_TRUE(expected.contains(written)) << written.toStdString();
 }
 
+// A new date keeps the warning of the timestamp it replaces, with its
+// repeater, as org's own scheduling and deadline commands write it (each row
+// checked in Emacs org 9.5 giving the same date to org-schedule or
+// org-deadline): a time given replaces the old time and its range, and a
+// date alone leaves none.
+TEST_F(GtdChangeTest, ANewDateKeepsTheWarning)
+{
+    struct Case
+    {
+        const char *id, *key, *before, *date, *after;
+    };
+    const Case cases[] = {
+        {"w-repeat", "scheduled", "SCHEDULED: <2026-12-16 Wed +1w -2d>", "2026-12-20", "SCHEDULED: <2026-12-20 Sun +1w -2d>"},
+        {"w-alone", "deadline", "DEADLINE: <2026-12-16 Wed -2d>", "2026-12-20", "DEADLINE: <2026-12-20 Sun -2d>"},
+        {"w-hour", "deadline", "DEADLINE: <2026-12-16 Wed 10:00 ++3h -1d>", "2026-12-18",
+         "DEADLINE: <2026-12-18 Fri ++3h -1d>"},
+        {"w-time", "scheduled", "SCHEDULED: <2026-12-16 Wed 10:00-11:30 +2h -1d>", "2026-12-20 09:00",
+         "SCHEDULED: <2026-12-20 Sun 09:00 +2h -1d>"},
+    };
+    QByteArray file;
+    for (const Case &c : cases)
+        file += QByteArray("* TODO Task ") + c.id + "\n" + c.before + "\n:PROPERTIES:\n:ID: " + c.id + "\n:END:\n";
+    home->writeFile("Documents/GTD/Areas/Personal/warnings.org", file);
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        ok(QStringLiteral("update"), {{"task_id", c.id}, {c.key, c.date}});
+        file.replace(QByteArray(c.before) + "\n:PROPERTIES:\n:ID: " + c.id + "\n",
+                     QByteArray(c.after) + "\n:PROPERTIES:\n:ID: " + c.id + "\n");
+        EXPECT_EQ(read("Areas/Personal/warnings.org"), file);
+    }
+}
+
 // A repeater is reported in the RECUR keys the task editor reads, an hourly
 // one as hourly. A save that sends back what it was shown, with each date's
 // own day, changes the title and leaves the planning line as it was: its

@@ -240,6 +240,13 @@ OrgTimestamp OrgTimestamp::withRepeater(std::optional<Repeater> repeater) const
     return t;
 }
 
+OrgTimestamp OrgTimestamp::withWarning(const QByteArray &warning) const
+{
+    OrgTimestamp t = *this;
+    t.m_warning = warning;
+    return t;
+}
+
 namespace {
 
 // A date and time of day as wall-clock figures, compared and moved without

@@ -52,6 +52,7 @@ public:
     OrgTimestamp withDate(QDate date) const;
     OrgTimestamp withTime(std::optional<QTime> time) const;
     OrgTimestamp withRepeater(std::optional<Repeater> repeater) const;
+    OrgTimestamp withWarning(const QByteArray &warning) const; // "-3d", "--2d" or ""
 
     // The next occurrence after completing at `now` (local wall time), as
     // org writes it: `+` moves once from the old timestamp, `++` moves by

@@ -299,7 +299,8 @@ TEST_F(GtdChangeTest, CompletingAnHourRepeaterMovesTheTimeOrIsRefusedWithoutOne)
 // when the entry repeats; a warning or a delay for every one (`-2d`) stays.
 // A SCHEDULED date without a repeater goes when the entry repeats; a plain
 // DEADLINE stays. A habit's upper bound (`/2w`) stays with its repeater. Of
-// a range org moves the start alone.
+// a range org moves the start alone. A warning written before the repeater
+// stays before it.
 TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
 {
     struct Case
@@ -331,6 +332,7 @@ TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
         {"range-timed", "DEADLINE: <2090-01-10 Tue 10:00 +1w>--<2090-01-10 Tue 12:00>",
          "DEADLINE: <2090-01-17 Tue 10:00 +1w>--<2090-01-10 Tue 12:00>", true},
         {"h-day", "SCHEDULED: <2090-01-10 Tue 07:30 +1d/3d>", "SCHEDULED: <2090-01-11 Wed 07:30 +1d/3d>", true},
+        {"w-order", "SCHEDULED: <2090-01-10 Tue -2d +1w>", "SCHEDULED: <2090-01-17 Tue -2d +1w>", true},
     };
     QByteArray file;
     for (const Case &c : cases)
@@ -386,8 +388,8 @@ TEST_F(GtdChangeTest, CompletingAHabitKeepsItsBound)
 // A new date keeps the warning of the timestamp it replaces, with its
 // repeater, as org's own scheduling and deadline commands write it (each row
 // checked in Emacs org 9.5 giving the same date to org-schedule or
-// org-deadline): a time given replaces the old time and its range, and a
-// date alone leaves none.
+// org-deadline): a time given replaces the old time and its range, a date
+// alone leaves none, and the cookies stay in the order they were written.
 TEST_F(GtdChangeTest, ANewDateKeepsTheWarning)
 {
     struct Case
@@ -401,6 +403,7 @@ TEST_F(GtdChangeTest, ANewDateKeepsTheWarning)
          "DEADLINE: <2026-12-18 Fri ++3h -1d>"},
         {"w-time", "scheduled", "SCHEDULED: <2026-12-16 Wed 10:00-11:30 +2h -1d>", "2026-12-20 09:00",
          "SCHEDULED: <2026-12-20 Sun 09:00 +2h -1d>"},
+        {"w-order", "deadline", "DEADLINE: <2026-12-16 Wed --2d +1w>", "2026-12-20", "DEADLINE: <2026-12-20 Sun --2d +1w>"},
     };
     QByteArray file;
     for (const Case &c : cases)

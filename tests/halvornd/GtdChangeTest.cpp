@@ -2,6 +2,8 @@
 // of the org files afterwards.
 #include "GtdFixture.h"
 
+#include "halvornd/org/OrgTimestamp.h"
+
 #include <QFile>
 
 using GtdChangeTest = GtdFixture;
@@ -297,7 +299,8 @@ TEST_F(GtdChangeTest, CompletingAnHourRepeaterMovesTheTimeOrIsRefusedWithoutOne)
 // when the entry repeats; a warning or a delay for every one (`-2d`) stays.
 // A SCHEDULED date without a repeater goes when the entry repeats; a plain
 // DEADLINE stays. A habit's upper bound (`/2w`) stays with its repeater. Of
-// a range org moves the start alone.
+// a range org moves the start alone. A warning written before the repeater
+// stays before it.
 TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
 {
     struct Case
@@ -329,6 +332,7 @@ TEST_F(GtdChangeTest, CompletingWritesThePlanningLineAsOrgDoes)
         {"range-timed", "DEADLINE: <2090-01-10 Tue 10:00 +1w>--<2090-01-10 Tue 12:00>",
          "DEADLINE: <2090-01-17 Tue 10:00 +1w>--<2090-01-10 Tue 12:00>", true},
         {"h-day", "SCHEDULED: <2090-01-10 Tue 07:30 +1d/3d>", "SCHEDULED: <2090-01-11 Wed 07:30 +1d/3d>", true},
+        {"w-order", "SCHEDULED: <2090-01-10 Tue -2d +1w>", "SCHEDULED: <2090-01-17 Tue -2d +1w>", true},
     };
     QByteArray file;
     for (const Case &c : cases)
@@ -356,6 +360,63 @@ TEST_F(GtdChangeTest, ANewDateKeepsAHabitsRepeater)
     start();
     ok(QStringLiteral("update"), {{"task_id", "h-run"}, {"scheduled", "2030-02-01"}});
     EXPECT_EQ(read("Areas/Personal/habits.org"), QByteArray(file).replace("<2030-01-10 Thu ++1w/2w>", "<2030-02-01 Fri ++1w/2w>"));
+}
+
+// A habit repeating from completion keeps its upper bound when it is done:
+// org writes tomorrow's date with `.+1d/3d` again.
+TEST_F(GtdChangeTest, CompletingAHabitKeepsItsBound)
+{
+    const QByteArray file = "* TODO Stretch\nSCHEDULED: <2026-12-16 Wed .+1d/3d>\n:PROPERTIES:\n:STYLE: habit\n:ID: h-stretch\n:END:\n";
+    home->writeFile("Documents/GTD/Areas/Personal/habits.org", file);
+    start();
+    const QDate before = QDate::currentDate();
+    EXPECT_TRUE(ok(QStringLiteral("complete"), {{"task_id", "h-stretch"}}).toObject().value("repeated").toBool());
+    const QDate after = QDate::currentDate();
+    // The day the daemon took as today is one of the two readings.
+    QList<QByteArray> expected;
+    for (const QDate &today : {before, after}) {
+        const QDate next = today.addDays(1);
+        expected << QByteArray(file)
+                        .replace("<2026-12-16 Wed .+1d/3d>", "<" + next.toString(Qt::ISODate).toLatin1() + ' '
+                                                                 + OrgTimestamp::dayName(next) + " .+1d/3d>")
+                        .replace(":ID: h-stretch\n", ":ID: h-stretch\n:LAST_REPEAT: [NOW]\n");
+    }
+    const QByteArray written = readNormalised("Areas/Personal/habits.org");
+    EXPECT_TRUE(expected.contains(written)) << written.toStdString();
+}
+
+// A new date keeps the warning of the timestamp it replaces, with its
+// repeater, as org's own scheduling and deadline commands write it (each row
+// checked in Emacs org 9.5 giving the same date to org-schedule or
+// org-deadline): a time given replaces the old time and its range, a date
+// alone leaves none, and the cookies stay in the order they were written.
+TEST_F(GtdChangeTest, ANewDateKeepsTheWarning)
+{
+    struct Case
+    {
+        const char *id, *key, *before, *date, *after;
+    };
+    const Case cases[] = {
+        {"w-repeat", "scheduled", "SCHEDULED: <2026-12-16 Wed +1w -2d>", "2026-12-20", "SCHEDULED: <2026-12-20 Sun +1w -2d>"},
+        {"w-alone", "deadline", "DEADLINE: <2026-12-16 Wed -2d>", "2026-12-20", "DEADLINE: <2026-12-20 Sun -2d>"},
+        {"w-hour", "deadline", "DEADLINE: <2026-12-16 Wed 10:00 ++3h -1d>", "2026-12-18",
+         "DEADLINE: <2026-12-18 Fri ++3h -1d>"},
+        {"w-time", "scheduled", "SCHEDULED: <2026-12-16 Wed 10:00-11:30 +2h -1d>", "2026-12-20 09:00",
+         "SCHEDULED: <2026-12-20 Sun 09:00 +2h -1d>"},
+        {"w-order", "deadline", "DEADLINE: <2026-12-16 Wed --2d +1w>", "2026-12-20", "DEADLINE: <2026-12-20 Sun --2d +1w>"},
+    };
+    QByteArray file;
+    for (const Case &c : cases)
+        file += QByteArray("* TODO Task ") + c.id + "\n" + c.before + "\n:PROPERTIES:\n:ID: " + c.id + "\n:END:\n";
+    home->writeFile("Documents/GTD/Areas/Personal/warnings.org", file);
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        ok(QStringLiteral("update"), {{"task_id", c.id}, {c.key, c.date}});
+        file.replace(QByteArray(c.before) + "\n:PROPERTIES:\n:ID: " + c.id + "\n",
+                     QByteArray(c.after) + "\n:PROPERTIES:\n:ID: " + c.id + "\n");
+        EXPECT_EQ(read("Areas/Personal/warnings.org"), file);
+    }
 }
 
 // A repeater is reported in the RECUR keys the task editor reads, an hourly

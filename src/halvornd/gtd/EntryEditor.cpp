@@ -156,10 +156,10 @@ void EntryEditor::setPlanning(OrgPlanningKind kind, const std::optional<OrgTimes
         return;
     }
     OrgTimestamp ts = *timestamp;
-    if (keepRepeater && !ts.repeater()) {
-        if (const auto old = planning(kind); old && old->repeater())
-            ts = ts.withRepeater(old->repeater());
-    }
+    // As org's own scheduling commands do: the new date takes over the old
+    // one's repeater and warning unless it brings its own.
+    if (const auto old = planning(kind); keepRepeater && old)
+        ts = ts.withCookiesOf(*old);
     if (const auto old = planning(kind); old && old->format() == ts.format() && old->isActive() == ts.isActive())
         return;
     apply(m_editor.setPlanning(m_doc, m_heading, kind, ts.format()));

@@ -50,8 +50,8 @@ public:
     // The title text; a statistics cookie of the old title is kept.
     void setTitle(const QString &title);
     void setTags(const QStringList &tags);
-    // An empty timestamp removes the item. A repeater already on the
-    // timestamp is kept when the new one has none.
+    // An empty timestamp removes the item. A repeater and a warning already
+    // on the timestamp are kept when the new one has none.
     void setPlanning(OrgPlanningKind kind, const std::optional<OrgTimestamp> &timestamp, bool keepRepeater = true);
     // A date a request sends: when it names the day the timestamp already
     // has (and its start time, when it gives one) the timestamp stays as it

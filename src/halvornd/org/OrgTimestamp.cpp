@@ -147,6 +147,7 @@ std::optional<OrgTimestamp> OrgTimestamp::parsePrefix(QByteArrayView s, qsizetyp
                 ts.m_warning = body.sliced(p, q - p).toByteArray();
             } else {
                 ts.m_repeater = Repeater{mark, value, Unit(unit), limit};
+                ts.m_warningFirst = !ts.m_warning.isEmpty();
             }
             p = q;
             continue;
@@ -194,6 +195,9 @@ QByteArray OrgTimestamp::format() const
             out += m_endTime->toString(QStringLiteral("HH:mm")).toLatin1();
         }
     }
+    const bool warningFirst = m_warningFirst && m_repeater && !m_warning.isEmpty();
+    if (warningFirst)
+        out += ' ' + m_warning;
     if (m_repeater) {
         out += ' ';
         out += m_repeater->mark;
@@ -202,7 +206,7 @@ QByteArray OrgTimestamp::format() const
         if (!m_repeater->habitLimit.isEmpty())
             out += '/' + m_repeater->habitLimit;
     }
-    if (!m_warning.isEmpty()) {
+    if (!m_warning.isEmpty() && !warningFirst) {
         out += ' ';
         out += m_warning;
     }
@@ -237,6 +241,18 @@ OrgTimestamp OrgTimestamp::withRepeater(std::optional<Repeater> repeater) const
 {
     OrgTimestamp t = *this;
     t.m_repeater = std::move(repeater);
+    return t;
+}
+
+OrgTimestamp OrgTimestamp::withCookiesOf(const OrgTimestamp &old) const
+{
+    OrgTimestamp t = *this;
+    if (!t.m_repeater && t.m_warning.isEmpty())
+        t.m_warningFirst = old.m_warningFirst;
+    if (!t.m_repeater)
+        t.m_repeater = old.m_repeater;
+    if (t.m_warning.isEmpty())
+        t.m_warning = old.m_warning;
     return t;
 }
 

@@ -36,7 +36,8 @@ public:
     // receives the number of bytes it spans (a `--<…>` range end included).
     static std::optional<OrgTimestamp> parsePrefix(QByteArrayView text, qsizetype *consumed);
 
-    // `<yyyy-MM-dd Ddd[ HH:mm[-HH:mm]][ repeater][ warning]>`.
+    // `<yyyy-MM-dd Ddd[ HH:mm[-HH:mm]][ repeater][ warning]>`, the warning
+    // before the repeater when it was read so.
     QByteArray format() const;
     static QByteArray dayName(QDate date); // "Mon" … "Sun"
 
@@ -52,6 +53,9 @@ public:
     OrgTimestamp withDate(QDate date) const;
     OrgTimestamp withTime(std::optional<QTime> time) const;
     OrgTimestamp withRepeater(std::optional<Repeater> repeater) const;
+    // This timestamp with `old`'s repeater and warning where it has none of
+    // its own; when it takes both, in the order `old` has them.
+    OrgTimestamp withCookiesOf(const OrgTimestamp &old) const;
 
     // The next occurrence after completing at `now` (local wall time), as
     // org writes it: `+` moves once from the old timestamp, `++` moves by
@@ -82,4 +86,5 @@ private:
     bool m_active = true;
     std::optional<Repeater> m_repeater;
     QByteArray m_warning;
+    bool m_warningFirst = false; // read as `-3d +1w`: written back in that order
 };

@@ -6,16 +6,23 @@
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
 #include "support/DaemonStall.h"
+#include "support/FakeDaemon.h"
+#include "support/RequestIds.h"
 #include "support/TempHome.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -231,6 +238,100 @@ TEST(AreaSheetStall, ARenameRetriedAfterAStallEndsWithOneRenamedArea)
         EXPECT_TRUE(yaml.contains("area_id: \"office\"") || yaml.contains("area_id: office")) << yaml.constData();
         EXPECT_TRUE(filesSay("office"));
         delete guard.data();
+    }
+}
+
+namespace {
+
+QJsonObject areaRequest(const char *module, const char *cmd, const QJsonObject &params)
+{
+    return QJsonObject{{"module", module}, {"cmd", cmd}, {"params", params}};
+}
+
+} // namespace
+
+// The requests of a rename whose steps go unanswered or are refused, against
+// a stand-in halvornd. A step left without an answer may still be made, so
+// nothing is undone after it: an undo sent then (the entry given its old id
+// back) would be made beside the late step and split the area between two
+// ids. A refused step is undone, the configuration entry last; an undo step
+// left without an answer ends the undo there, the steps after it no longer
+// matching what it may leave.
+TEST(AreaSheetStall, ARenameUndoesNothingAfterAStepThatGotNoAnswer)
+{
+    const QJsonObject list = areaRequest("config", "areas", {{"action", "list"}});
+    const QJsonObject update =
+        areaRequest("config", "areas", {{"action", "update"}, {"id", "work"}, {"new_id", "office"}, {"name", "Office"}});
+    const QJsonObject files = areaRequest("gtd", "rename_area", {{"old_id", "work"}, {"new_id", "office"}});
+    const QJsonObject delegates =
+        areaRequest("config", "delegates", {{"action", "rename_area"}, {"old_id", "work"}, {"new_id", "office"}});
+    const QJsonObject filesBack = areaRequest("gtd", "rename_area", {{"old_id", "office"}, {"new_id", "work"}});
+    const QJsonObject entryBack = areaRequest("config", "areas",
+                                              {{"action", "update"},
+                                               {"id", "office"},
+                                               {"new_id", "work"},
+                                               {"name", "Work"},
+                                               {"description", "Day job"},
+                                               {"icon", workArea().icon},
+                                               {"calendars", QJsonArray()}});
+    struct Case {
+        const char *name;
+        const char *refusedModule; // with refusedCmd: answered with a refusal
+        const char *refusedCmd;
+        int unansweredFrom; // the requests from this one on get no answer (0: all answered)
+        QList<QJsonObject> sent;
+        const char *error; // the message the sheet shows, naming halvornd's reason when it refused
+    };
+    const QByteArray refused = R"({"success":false,"error":"refused"})";
+    const Case cases[] = {
+        {"the files' rename unanswered", nullptr, nullptr, 4, {list, list, update, files}, "areas.saveUnanswered"},
+        {"the delegates' rename unanswered", nullptr, nullptr, 5, {list, list, update, files, delegates},
+         "areas.saveUnanswered"},
+        {"the files' rename refused", "gtd", "rename_area", 0, {list, list, update, files, entryBack},
+         "areas.renameFilesFailed"},
+        {"the delegates' rename refused", "config", "delegates", 0,
+         {list, list, update, files, delegates, filesBack, entryBack}, "areas.renameDelegatesFailed"},
+        {"the delegates' rename refused, the files' undo unanswered", "config", "delegates", 6,
+         {list, list, update, files, delegates, filesBack}, "areas.saveUnanswered"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempHome home;
+        FakeDaemon halvornd{HalvornClient::socketPath()};
+        ASSERT_TRUE(halvornd.isListening()) << halvornd.error().toStdString();
+        const auto release = qScopeGuard([&halvornd] { halvornd.holdRepliesFrom(0); });
+        halvornd.setDefaultReply(R"({"success":true,"data":null})" "\n");
+        halvornd.setReply("config", "areas",
+                          QJsonObject{{"success", true},
+                                      {"data", QJsonArray{QJsonObject{{"id", "work"},
+                                                                      {"name", "Work"},
+                                                                      {"description", "Day job"}}}}});
+        if (c.refusedModule)
+            halvornd.setReply(c.refusedModule, c.refusedCmd, refused + '\n');
+        GTDCache::shared().clear();
+        // Long enough for an answered step on a busy machine, short enough
+        // to wait out for each step that gets no answer.
+        const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn, 5s};
+
+        AreaEditSheet sheet(workArea());
+        sheet.show();
+        // What the sheet reads as it opens is not part of the save.
+        ASSERT_TRUE(halvornd.barrier());
+        halvornd.clearRequests();
+        halvornd.holdRepliesFrom(c.unansweredFrom);
+        sheet.nameField()->setText(QStringLiteral("Office"));
+        sheet.save();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sheet.errorLabel()->isVisible(); }, 60000));
+        EXPECT_EQ(sheet.errorLabel()->text(), L::format(QString::fromLatin1(c.error), {QStringLiteral("refused")}));
+        // The save has ended: what it sent has been sent.
+        halvornd.holdRepliesFrom(0);
+        ASSERT_TRUE(halvornd.barrier());
+        std::vector<std::string> sent, expected;
+        for (const QJsonObject &request : halvornd.requestObjects())
+            sent.push_back(QJsonDocument(withoutRequestId(request)).toJson(QJsonDocument::Compact).toStdString());
+        for (const QJsonObject &request : c.sent)
+            expected.push_back(QJsonDocument(request).toJson(QJsonDocument::Compact).toStdString());
+        EXPECT_EQ(sent, expected);
     }
 }
 

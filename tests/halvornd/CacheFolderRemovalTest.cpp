@@ -6,21 +6,19 @@
 #include "support/DaemonUnderTest.h"
 #include "support/ProcessStop.h"
 #include "support/TempHome.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 #include <SQLiteCpp/Database.h>
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -32,18 +30,6 @@ namespace {
 
 const QByteArray kMetrics = R"({"module":"gtd","cmd":"metrics"})" "\n";
 const QByteArray kPing = R"({"module":"bridge","cmd":"ping"})" "\n";
-
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds within)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > within.count())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 bool answers(const QString &socketPath, const QByteArray &request)
 {

@@ -12,20 +12,18 @@
 
 #include "platform/LateWriteRecord.h"
 #include "support/DescriptorSlots.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QScopeGuard>
 #include <QSet>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
 #include <iostream>
 #include <csignal>
 #include <sys/resource.h>
@@ -55,18 +53,6 @@ long hardLimit(qint64 pid)
 {
     rlimit value{};
     return ::prlimit(pid_t(pid), RLIMIT_NOFILE, nullptr, &value) == 0 ? long(value.rlim_max) : -1;
-}
-
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds within)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > within.count())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 class MovesShortOfDescriptorsTest : public GtdFixture

@@ -4,11 +4,10 @@
 #include "support/ProcessStop.h"
 #include "support/TempHome.h"
 #include "support/ThreadSyscall.h"
+#include "support/WaitUntil.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -48,18 +47,6 @@ QByteArray configLine(const QString &cmd, const QJsonObject &params, const QStri
 QJsonObject replyOf(const UnixSocketResult &result)
 {
     return QJsonDocument::fromJson(result.reply).object();
-}
-
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds within)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > within.count())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
 }
 
 class HalvorndRequestRepeat : public ::testing::Test

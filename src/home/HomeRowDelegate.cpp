@@ -3,6 +3,7 @@
 #include "base/DateText.h"
 #include "home/HomeRowsModel.h"
 #include "home/HomeStyle.h"
+#include "kit/AreaLabel.h"
 #include "kit/Contrast.h"
 #include "kit/FontScaleManager.h"
 #include "kit/ListRowPaint.h"
@@ -111,6 +112,11 @@ QString HomeRowDelegate::projectTitle(const QString &title)
 {
     static const QRegularExpression cookie(QStringLiteral("\\s*\\[\\d+/\\d+\\]"));
     return OrgInlineText::shown(QString(title).remove(cookie));
+}
+
+QString HomeRowDelegate::areaChipText(const ProjectInfo &project)
+{
+    return AreaLabel::shown(project.areaId, project.area);
 }
 
 QString HomeRowDelegate::eventDateText(const QDateTime &start, const QDateTime &now)
@@ -377,9 +383,9 @@ void HomeRowDelegate::paintProjectHeader(QPainter *p, const QRect &rect, const H
     int right = capsuleEndingAt(p, inner.right(), inner, HomeStyle::font(12), HomeStyle::withAlpha(NamedColor::purple(), 0.15),
                                 NamedColor::purple(), QLocale().toString(row.taskCount), 8, 2)
         - 10;
-    if (!project.area.isEmpty())
+    if (const QString area = areaChipText(project); !area.isEmpty())
         right = capsuleEndingAt(p, right, inner, HomeStyle::font(11, QFont::Medium),
-                                HomeStyle::withAlpha(HomeStyle::secondary(w), 0.15), HomeStyle::secondary(w), project.area, 6, 2)
+                                HomeStyle::withAlpha(HomeStyle::secondary(w), 0.15), HomeStyle::secondary(w), area, 6, 2)
             - 10;
     drawLine(p, x, right, inner, HomeStyle::font(15, QFont::Medium), HomeStyle::primary(w), projectTitle(project.title));
 }
@@ -396,9 +402,9 @@ void HomeRowDelegate::paintStuck(QPainter *p, const QRect &rect, const HomeRow &
     const int noNextWidth = QFontMetrics(small).horizontalAdvance(noNext);
     drawLine(p, inner.right() - noNextWidth, inner.right() + 1, inner, small, NamedColor::orange(), noNext);
     int right = inner.right() - noNextWidth - 10;
-    if (!project.area.isEmpty())
+    if (const QString area = areaChipText(project); !area.isEmpty())
         right = capsuleEndingAt(p, right, inner, small, HomeStyle::withAlpha(HomeStyle::secondary(w), 0.15),
-                                HomeStyle::secondary(w), project.area, 6, 2)
+                                HomeStyle::secondary(w), area, 6, 2)
             - 10;
     drawLine(p, inner.left() + 22, right, inner, HomeStyle::font(15), HomeStyle::primary(w), projectTitle(project.title));
 }

@@ -37,6 +37,8 @@ public:
     static bool isOverdue(const QDateTime &deadline, const QDateTime &now);
     // A project title without its progress cookies ("[2/5]").
     static QString projectTitle(const QString &title);
+    // The chip naming a project's area (empty for none).
+    static QString areaChipText(const ProjectInfo &project);
     // "Today", "Tomorrow", else "ddd d/M" ("ddd d/M/yy" in another year).
     static QString eventDateText(const QDateTime &start, const QDateTime &now);
     static QString eventTimeText(const DeduplicatedCalendarEvent &event);

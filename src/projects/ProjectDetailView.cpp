@@ -8,6 +8,7 @@
 #include "clarify/CreateCalendarEventSheet.h"
 #include "data/CachedHalvornClient.h"
 #include "data/GTDOps.h"
+#include "kit/AreaLabel.h"
 #include "kit/ElidedLabel.h"
 #include "kit/NamedColor.h"
 #include "kit/OrgInlineText.h"
@@ -232,7 +233,8 @@ QWidget *ProjectDetailView::buildHeader()
     area->setFont(TextStyle::scaled(12));
     area->setForegroundRole(QPalette::PlaceholderText);
     area->setText(QStringLiteral("\U0001F4C1 ")
-                  + (m_project.area.isEmpty() ? L::text(QStringLiteral("taskDetail.noArea")) : m_project.area));
+                  + (m_project.area.isEmpty() ? L::text(QStringLiteral("taskDetail.noArea"))
+                                             : AreaLabel::shown(m_project.areaId, m_project.area)));
     meta->addWidget(area);
     if (m_project.deadline) {
         m_deadline = new QLabel(m_headerLeft);

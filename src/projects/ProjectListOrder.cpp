@@ -1,6 +1,7 @@
 #include "projects/ProjectListOrder.h"
 
 #include "base/L.h"
+#include "kit/AreaLabel.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -158,7 +159,8 @@ QString areaDisplayName(const QString &key, const QList<AreaOption> &areas)
         return L::text(QStringLiteral("taskDetail.noArea"));
     if (const AreaOption *area = matchingArea(key, areas))
         return area->name;
-    return key;
+    // The mirrored reminder lists' built-in area, which is not configured.
+    return AreaLabel::shown(key, key);
 }
 
 QString areaIcon(const QString &key, const QList<AreaOption> &areas)

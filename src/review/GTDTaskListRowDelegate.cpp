@@ -1,5 +1,6 @@
 #include "review/GTDTaskListRowDelegate.h"
 
+#include "kit/AreaLabel.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
 #include "kit/SymbolIcon.h"
@@ -47,8 +48,8 @@ void GTDTaskListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem
     int x = left;
     if (!task->project.isEmpty())
         x = paintCaptionPart(painter, x, y, right, task->project, NamedColor::purple());
-    if (!task->area.isEmpty() && x < right)
-        paintCaptionPart(painter, x, y, right, task->area, theme.textSecondary());
+    if (const QString area = AreaLabel::shown(task->areaId, task->area); !area.isEmpty() && x < right)
+        paintCaptionPart(painter, x, y, right, area, theme.textSecondary());
     painter->restore();
 }
 

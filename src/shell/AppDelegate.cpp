@@ -304,8 +304,6 @@ void AppDelegate::applicationShouldHandleReopen()
 
 void AppDelegate::bringForward(TarselWindow *window)
 {
-    if (window->isMinimized())
-        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     AppDelegateWindows::activate(window);
 }
 

@@ -36,9 +36,27 @@
 
 void AppDelegateWindows::activate(QWidget *window)
 {
+    unminimise(window);
     window->show();
     window->raise();
     window->activateWindow();
+    // A sheet over the window takes the keys (the window itself is blocked),
+    // and comes back with it if the window manager minimised it: otherwise
+    // the window would come back taking no clicks or keys, with nothing on
+    // screen saying why.
+    QWidget *sheet = QApplication::activeModalWidget();
+    if (sheet && sheet != window && sheet->windowModality() == Qt::WindowModal && sheet->parentWidget()
+        && sheet->parentWidget()->window() == window) {
+        unminimise(sheet);
+        sheet->raise();
+        sheet->activateWindow();
+    }
+}
+
+void AppDelegateWindows::unminimise(QWidget *window)
+{
+    if (window->isMinimized())
+        window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
 }
 
 bool AppDelegateWindows::frontIfVisible(TarselWindow *window, bool activateIt)

@@ -26,8 +26,12 @@ public:
     static constexpr char kWindowKindProperty[] = "tarselWindowKind";
     static constexpr char kWindowTitleProperty[] = "tarselWindowTitle";
 
-    // Shows the window, raised and active.
+    // Shows the window, raised and active, minimised or not, with the sheet
+    // over it (if any) on top holding the keys.
     static void activate(QWidget *window);
+    // Takes the window out of the minimised state (the window manager shows
+    // it again).
+    static void unminimise(QWidget *window);
 
     static void openMainWindow(AppDelegate *app);
     // The same window opened over turns of the event loop: the fonts, its

@@ -1,6 +1,7 @@
 #include "tasks/TaskListDelegate.h"
 
 #include "data/TaskItem.h"
+#include "kit/AreaLabel.h"
 #include "kit/DeadlineBadge.h"
 #include "kit/SelectionFill.h"
 #include "kit/FontScaleManager.h"
@@ -300,7 +301,7 @@ int TaskListDelegate::paintTrailingBadges(QPainter *p, const Theme &theme, const
         locationSymbol = QStringLiteral("folder");
         locationColor = theme.textSecondary();
     } else if (!task.area.isEmpty()) {
-        location = task.area;
+        location = AreaLabel::shown(task.areaId, task.area);
         locationSymbol = QStringLiteral("square.stack.3d.up");
         locationColor = NamedColor::orange();
     }

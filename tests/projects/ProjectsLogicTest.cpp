@@ -1,3 +1,5 @@
+#include "base/LanguageManager.h"
+#include "base/StringTable.h"
 #include "data/ProjectItem.h"
 #include "platform/Defaults.h"
 #include "projects/KanbanLayout.h"
@@ -143,6 +145,20 @@ TEST(ProjectListOrder, AreaNamesAndIcons)
     EXPECT_EQ(ProjectListOrder::areaDisplayName(QStringLiteral("garden"), areas), QStringLiteral("garden"));
     EXPECT_EQ(ProjectListOrder::areaIcon(QStringLiteral("garden"), areas), QStringLiteral("\U0001F4C1"));
     EXPECT_EQ(ProjectListOrder::areaDisplayName(QStringLiteral("no-area"), areas), QStringLiteral("No Area"));
+}
+
+// The group of the mirrored reminder lists is named in the interface language
+// (halvornd has no configured area for it); a configured area keeps its name.
+TEST(ProjectListOrder, TheRemindersGroupIsNamedInTheInterfaceLanguage)
+{
+    const QList<AreaOption> areas{area(QStringLiteral("work"), 1, QStringLiteral("Work life"))};
+    EXPECT_EQ(ProjectListOrder::areaDisplayName(QStringLiteral("reminders"), areas), QStringLiteral("Reminders"));
+    const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+    ASSERT_TRUE(danish);
+    LanguageManager::setActiveTable(*danish);
+    EXPECT_EQ(ProjectListOrder::areaDisplayName(QStringLiteral("reminders"), areas), QStringLiteral("Påmindelser"));
+    EXPECT_EQ(ProjectListOrder::areaDisplayName(QStringLiteral("work"), areas), QStringLiteral("Work life"));
+    LanguageManager::setActiveTable(StringTable());
 }
 
 TEST(ProjectListOrder, FilterByReminderListsStuckAndSearch)

@@ -13,6 +13,7 @@ std::optional<ProjectInfo> ProjectInfo::fromJson(const QJsonObject &row)
     p.title = *title;
     p.id = R::optionalText(row, QStringLiteral("id")).value_or(NewRecordId::make());
     p.area = R::text(row, QStringLiteral("area"));
+    p.areaId = R::text(row, QStringLiteral("area_id"));
     p.file = R::text(row, QStringLiteral("file"));
     p.line = R::integer(row, QStringLiteral("line"), 1);
     return p;

@@ -13,6 +13,7 @@ struct ProjectInfo {
     QString area;
     QString file;
     qint64 line = 1;
+    QString areaId;
 
     static std::optional<ProjectInfo> fromJson(const QJsonObject &row);
 };

@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
+#include <QMap>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -336,10 +338,13 @@ TEST_F(MovesBesideEditorsTest, ACarefulEditorSavingSlowlyLeavesNoEntryInBothFile
 // halvornd killed (-9) at each step of a move and of the look after it,
 // while an editor keeps saving both files from reads taken earlier (taking
 // moved entries out of the destination, bringing some back into the
-// source), then started again, twelve times. What a move still has to settle is kept in the cache
-// folder with the entry's bytes and settled at the next start: once the
-// editor stops and halvornd has settled, every entry is in at least one of
-// the files, or its bytes are in a listed late-write copy.
+// source), then started again, twelve times; every step is reached and
+// killed at twice in every run. What a move still has to settle is kept in
+// the cache folder with the entry's bytes and settled at the next start:
+// right after each kill every entry is in one of the files, in a listed
+// late-write copy or kept for the next start, and once the editor stops and
+// halvornd has settled, every entry is in at least one of the files, or its
+// bytes are in a listed late-write copy.
 TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLosesNoEntry)
 {
     const QString inbox = QStringLiteral("Inbox.org");
@@ -378,22 +383,51 @@ TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLose
         }
     });
 
-    // Each round is killed at one step: the log line it waits for (debug
-    // lines of the move's steps, the put-back and take-out warnings), or a
-    // random instant.
+    // Each round is killed at one step, once halvornd logged the step's own
+    // line (debug lines of the move's steps, the put-back and take-out
+    // warnings), or at a random instant. What makes halvornd reach a step is
+    // arranged for it: any move writes the record, the destination and the
+    // source; a save of the destination from its read before the first move,
+    // renamed into place once a move wrote its source, takes the moved entry
+    // out of the destination, which halvornd puts back; a save of the source
+    // from a read taken before a move, renamed into place once that move
+    // wrote the source, brings the entry back there, which halvornd takes out
+    // again.
+    enum class Arrange { Nothing, StaleDestination, StaleSource };
     struct Step
     {
         const char *name;
         QByteArray line;
+        Arrange arrange = Arrange::Nothing;
     };
     const QList<Step> steps{{"move kept for a restart", ": kept for a restart"},
                             {"destination written", ": destination written"},
                             {"source written", ": source written"},
-                            {"entry put back", "the entry was put back"},
-                            {"copy taken out of the source", "it was taken out again"},
+                            {"entry put back", "the entry was put back", Arrange::StaleDestination},
+                            {"copy taken out of the source", "it was taken out again", Arrange::StaleSource},
                             {"random instant", {}}};
+    // A step whose line never comes within this is one halvornd does not
+    // reach: the case fails naming it.
+    constexpr auto neverCame = 120s;
+    const QString kept = home->filePath(QStringLiteral(".cache/halvorn/moves-unsettled.json"));
+    const auto listedCopies = [&] {
+        QByteArray out;
+        QFile list(home->filePath(QStringLiteral(".cache/halvorn/late-writes")));
+        const QByteArray listed = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
+        for (const QString &folder : {QString(), QStringLiteral("Areas/Personal")}) {
+            const QDir dir(gtd(folder));
+            for (const QString &name : dir.entryList({QStringLiteral("*.late-write-*")}, QDir::Files)) {
+                QFile copy(dir.filePath(name));
+                if (listed.contains(QFile::encodeName(dir.filePath(name))) && copy.open(QIODevice::ReadOnly))
+                    out += copy.readAll();
+            }
+        }
+        return out;
+    };
     std::mt19937 random(20261217);
     QStringList reached;
+    QMap<QString, int> kills;
+    QMap<QString, qint64> longestWait; // ms from halvornd ready in a round to its step's line
     for (int round = 0; round < 12; ++round) {
         const Step &step = steps.at(round % steps.size());
         SCOPED_TRACE(step.name);
@@ -414,6 +448,30 @@ TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLose
                                       5s);
                 }
         });
+        // The save that brings this round's step about, renamed into place
+        // each time a move logs that it wrote its source, until the kill.
+        std::thread arranger([&] {
+            if (step.arrange == Arrange::Nothing)
+                return;
+            const bool source = step.arrange == Arrange::StaleSource;
+            const QByteArray local = QFile::encodeName(gtd(source ? inbox : house));
+            const QByteArray temp = local + ".stale~";
+            QFile log(daemon->logPath());
+            if (!log.open(QIODevice::ReadOnly) || !log.seek(from))
+                return;
+            QByteArray grown;
+            while (!stopMoves) {
+                const QByteArray bytes = source ? read(inbox) : staleHouse;
+                const qsizetype written = (grown += log.readAll()).count(": source written");
+                while (!stopMoves && (grown += log.readAll()).count(": source written") == written)
+                    std::this_thread::yield();
+                QFile out(QFile::decodeName(temp));
+                if (stopMoves || !out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+                    continue;
+                out.close();
+                ::rename(temp.constData(), local.constData());
+            }
+        });
         bool seen = false;
         if (step.line.isEmpty()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(random() % 400));
@@ -422,17 +480,47 @@ TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLose
             // soon as it grows.
             QFile log(daemon->logPath());
             QByteArray grown;
-            const auto until = std::chrono::steady_clock::now() + 8s;
+            QElapsedTimer waited;
+            waited.start();
+            const auto until = std::chrono::steady_clock::now() + neverCame;
+            // An arranged step counts after a move of this round only (a
+            // start puts back what the previous kill left owed).
+            const auto stepLogged = [&] {
+                grown += log.readAll();
+                const qsizetype moved = step.arrange == Arrange::Nothing ? 0 : grown.indexOf(": destination written");
+                return moved >= 0 && grown.indexOf(step.line, moved) >= 0;
+            };
             if (log.open(QIODevice::ReadOnly) && log.seek(from))
-                while (!(seen = (grown += log.readAll()).contains(step.line)) && std::chrono::steady_clock::now() < until)
+                while (!(seen = stepLogged()) && std::chrono::steady_clock::now() < until)
                     std::this_thread::yield();
+            qint64 &longest = longestWait[QLatin1String(step.name)];
+            longest = std::max(longest, waited.elapsed());
         }
         daemon->process().sendSignal(SIGKILL);
         stopMoves = true;
         mover.join();
+        arranger.join();
+        EXPECT_TRUE(seen || step.line.isEmpty()) << "round " << round << ": halvornd never reached the step \""
+                                                  << step.name << "\" (no \"" << step.line.constData() << "\" logged)";
         reached << QStringLiteral("%1%2").arg(QLatin1String(step.name), seen || step.line.isEmpty() ? "" : " (not reached)");
+        kills[QLatin1String(step.name)] += seen || step.line.isEmpty();
         while (daemon->process().isRunning())
             std::this_thread::sleep_for(10ms);
+        // As the kill left it: each entry in a file, in a listed late-write
+        // copy, or kept with its bytes for the next start.
+        QSet<QString> keptIds;
+        MoveRecord record;
+        record.setPath(kept);
+        for (const QJsonObject &move : record.read())
+            if (!move.value(QStringLiteral("placed")).toString().isEmpty())
+                keptIds << move.value(QStringLiteral("id")).toString();
+        const QByteArray copied = listedCopies();
+        for (int n = 0; n < entries; ++n) {
+            const QByteArray id = "c-" + QByteArray::number(n);
+            const auto [a, b] = copies(inbox, house, id);
+            EXPECT_TRUE(a + b > 0 || copied.contains(":ID: " + id + '\n') || keptIds.contains(QString::fromLatin1(id)))
+                << "round " << round << ": " << id.constData() << " is in no file, no listed copy and no kept move";
+        }
     }
     stopEditor = true;
     editor.join();
@@ -440,7 +528,6 @@ TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLose
     // Started once more, beside nobody: it settles what the kills left.
     daemon.reset();
     start(args);
-    const QString kept = home->filePath(QStringLiteral(".cache/halvorn/moves-unsettled.json"));
     // The moves it took up are let go once the files have been quiet for
     // the look's watch after its last put-back (seconds); the bound only
     // catches moves that are never let go.
@@ -457,22 +544,12 @@ TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLose
     const QByteArray wholeLog = daemon->log();
     daemon.reset();
 
-    QByteArray listedCopies;
-    QFile list(home->filePath(QStringLiteral(".cache/halvorn/late-writes")));
-    const QByteArray listed = list.open(QIODevice::ReadOnly) ? list.readAll() : QByteArray();
-    for (const QString &folder : {QString(), QStringLiteral("Areas/Personal")}) {
-        const QDir dir(gtd(folder));
-        for (const QString &name : dir.entryList({QStringLiteral("*.late-write-*")}, QDir::Files)) {
-            QFile copy(dir.filePath(name));
-            if (listed.contains(QFile::encodeName(dir.filePath(name))) && copy.open(QIODevice::ReadOnly))
-                listedCopies += copy.readAll();
-        }
-    }
+    const QByteArray lateCopies = listedCopies();
     int lost = 0, twice = 0, onlyCopied = 0;
     for (int n = 0; n < entries; ++n) {
         const QByteArray id = "c-" + QByteArray::number(n);
         const auto [a, b] = copies(inbox, house, id);
-        const bool inCopy = listedCopies.contains(":ID: " + id + '\n');
+        const bool inCopy = lateCopies.contains(":ID: " + id + '\n');
         lost += a + b == 0 && !inCopy;
         if (a + b == 0 && !inCopy) {
             // Every line of every run's log that names the entry: its story,
@@ -491,7 +568,11 @@ TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLose
     std::cout << "12 kills beside a stale-saving editor (" << saves.load() << " saves): " << lost << " of " << entries
               << " entries lost, " << onlyCopied << " only in a late-write copy, " << twice << " in both files; "
               << (settled ? "settled" : "not settled") << "; steps: " << reached.join(QLatin1String(", ")).toStdString()
-              << "\n";
+              << "; kills per step:";
+    for (auto kill = kills.cbegin(); kill != kills.cend(); ++kill)
+        std::cout << " " << kill.key().toStdString() << " " << kill.value() << " (line after at most "
+                  << longestWait.value(kill.key()) << " ms)";
+    std::cout << "\n";
     EXPECT_EQ(lost, 0) << "Inbox.org:\n" << read(inbox).constData() << "house.org:\n" << read(house).constData()
                        << "halvornd's log:\n" << wholeLog.right(20000).constData();
     EXPECT_TRUE(settled);

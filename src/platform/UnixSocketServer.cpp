@@ -54,6 +54,7 @@ UnixSocketServer::UnixSocketServer(QString socketPath, PiecewiseHandler handler,
     , m_options(std::move(options))
 {
     m_pool.setMaxThreadCount(std::max(1, m_options.workerThreads));
+    m_largePool.setMaxThreadCount(1);
 }
 
 UnixSocketServer::~UnixSocketServer()
@@ -159,6 +160,7 @@ void UnixSocketServer::startWorkers()
     }
     m_pool.setMaxThreadCount(workers + m_waitingRoom);
     KeptThreads::makeAll(m_pool, m_options.stopping);
+    KeptThreads::makeAll(m_largePool, m_options.stopping);
     m_running.release(workers);
 }
 
@@ -451,7 +453,8 @@ void UnixSocketServer::handOn(int fd, QByteArray request)
         std::lock_guard handlers(m_handlersMutex);
         ++m_handlers;
     }
-    m_pool.start([this, fd, request = std::move(request)]() mutable {
+    QThreadPool &pool = request.size() > largeRequest ? m_largePool : m_pool;
+    pool.start([this, fd, request = std::move(request)]() mutable {
         // Last, after the reply is queued (and the acceptor woken through
         // its pipe, which stop() closes once no handler is left).
         struct Through
@@ -479,9 +482,9 @@ void UnixSocketServer::handOn(int fd, QByteArray request)
         request = QByteArray();
         queueReply(fd, std::move(reply), true);
         // The copies a large request made while it was read and parsed are
-        // free now; they go back to the system rather than stay with the
-        // thread's arena, so that large requests do not leave the process
-        // bigger however many come.
+        // free now; the free pages amid them go back to the system. Those at
+        // the top of this thread's arena stay, for the next large request
+        // (see m_largePool).
         if (large)
             ::malloc_trim(0);
     });

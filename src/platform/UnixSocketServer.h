@@ -302,6 +302,13 @@ private:
     // most workerThreads of them run handlers at once (m_running), the rest
     // stand by for handlers that wait.
     QThreadPool m_pool;
+    // The one thread that runs requests over largeRequest bytes. The copies
+    // such a request makes while it is read and parsed grow the malloc arena
+    // of the thread that handles it, and what is free at the top of a
+    // thread's arena stays with it (malloc_trim does not reach it, and a
+    // daemon may keep freed memory for reuse): on one thread they take one
+    // arena's room, reused by the next, instead of each arena's in turn.
+    QThreadPool m_largePool;
     std::counting_semaphore<> m_running{0};
     int m_waitingRoom = 0;
     bool m_workersMade = false;

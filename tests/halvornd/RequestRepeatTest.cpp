@@ -6,6 +6,8 @@
 #include "support/ThreadSyscall.h"
 #include "support/WaitUntil.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
@@ -42,6 +44,18 @@ QByteArray configLine(const QString &cmd, const QJsonObject &params, const QStri
 {
     const QJsonObject envelope{{"module", "config"}, {"cmd", cmd}, {"params", params}, {"request_id", requestId}};
     return QJsonDocument(envelope).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// The resident size of process `pid` in bytes, or -1 when it cannot be read.
+qint64 residentBytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
 }
 
 QJsonObject replyOf(const UnixSocketResult &result)
@@ -169,6 +183,35 @@ TEST_F(HalvorndRequestRepeat, ARequestIdLongerThanTheBoundIsRefused)
         }
         EXPECT_EQ(inboxCount(c.title), c.accepted ? 1 : 0);
     }
+}
+
+// Large requests leave the daemon no bigger however many come: a hundred
+// creates with 2-MiB request ids (each refused) grow it by less than 20 MB.
+// The copies each one makes while it is read and parsed are freed, but not
+// all given back: were they made on a different thread's arena each time,
+// every arena would keep a request's worth.
+TEST_F(HalvorndRequestRepeat, ManyLargeRequestsDoNotGrowTheDaemon)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizers' allocator holds freed memory back on purpose";
+#endif
+    // The index is written after the first scan, off the request path: what
+    // that takes is not the requests' growth.
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(home.cacheDir() + QStringLiteral("/gtd.json")); }, 30s));
+    const qint64 pid = daemon->process().pid();
+    const qint64 before = residentBytes(pid);
+    ASSERT_GT(before, 0);
+    const QString id(2 * 1024 * 1024, u'k');
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        const UnixSocketResult result =
+            UnixSocketClient::exchange(daemon->socketPath(), createLine(QStringLiteral("Large %1").arg(i), id), 30s);
+        ASSERT_TRUE(result.ok) << qPrintable(result.error);
+        ASSERT_EQ(replyOf(result).value("code").toString(), "bad_request") << result.reply.left(300).constData();
+    }
+    const qint64 grown = residentBytes(pid) - before;
+    EXPECT_LT(grown, 20LL * 1024 * 1024) << "the daemon grew by " << grown << " bytes";
+    EXPECT_EQ(inboxCount("Large"), 0);
 }
 
 // halvornd stopped (SIGSTOP) while a client sends a create and gives up

@@ -3,6 +3,10 @@
 // as the user left it.
 #include "GtdMoveSafetyFixture.h"
 
+#include "platform/SafeFileWriter.h"
+
+#include <QScopeGuard>
+
 namespace {
 
 class GtdMoveFollowUpTest : public GtdMoveFixture
@@ -398,4 +402,77 @@ TEST_F(GtdMoveFollowUpTest, AnUndoneMoveOfTheEntryLeavesTheLookAfterAnEarlierOne
     EXPECT_EQ(houseNow.count("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"), 1) << houseNow.constData();
     EXPECT_TRUE(houseNow.contains("Editor's note.\n"));
     EXPECT_EQ(home.readFile("GTD/Inbox.org"), inboxAfterMove);
+}
+
+// An editor brings the moved entry back into the source, from a read taken
+// before the move wrote it, once the move wrote the source; the move cannot
+// take it out again (brought back edited, or the editor saves again at each
+// try): the copy leaves the destination and the move is a conflict, the
+// entry in the source only. The editor then saves the source from a read
+// taken after the move wrote it, which holds no copy: the look after the
+// move puts the entry back into the destination. Left alone, the entry
+// stays in the source only.
+TEST_F(GtdMoveFollowUpTest, AnUndoneMoveWhoseSourceIsSavedWithoutTheEntryGetsItBack)
+{
+    struct Case
+    {
+        const char *name;
+        bool edited;         // brought back edited
+        int savesWhileTaken; // the editor's saves while the move takes it out again
+        bool savedWithout;   // then saved from its read after the move's write
+    };
+    const QList<Case> cases{{"edited, then saved without it", true, 0, true},
+                            {"saved again at every try, then saved without it", false, 1000, true},
+                            {"edited, left alone", true, 0, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        store->recentMoves().followed = true;
+        const QString path = home.filePath("GTD/Inbox.org");
+        const QByteArray target = QFile::encodeName(QFileInfo(path).canonicalFilePath());
+        QByteArray before;   // the editor's read before the move wrote the source
+        QByteArray without;  // and after
+        bool broughtBack = false;
+        bool settling = false;
+        int savedAgain = 0;
+        changes->writer().afterDestinationWritten = [&] { before = home.readFile("GTD/Inbox.org"); };
+        changes->writer().afterSourceWritten = [&] {
+            without = home.readFile("GTD/Inbox.org");
+            const QByteArray back = c.edited ? QByteArray(before).replace("Buy milk", "Buy oat milk") : before;
+            broughtBack = editorSave(path, back + "Editor's note.\n", Save::Rename);
+            settling = broughtBack;
+        };
+        SafeFileWriter::setStepHookForTests([&](SafeFileWriter::Step step, const QByteArray &written) {
+            if (!settling || step != SafeFileWriter::Step::TemporaryWritten || written != target
+                || savedAgain >= c.savesWhileTaken)
+                return;
+            const EditorRead read = readBeforeSave(path);
+            if (renameOverRead(path, read, read.bytes + "Note " + QByteArray::number(savedAgain + 1) + ".\n")
+                == Saved::Yes)
+                ++savedAgain;
+        });
+        const auto unhook = qScopeGuard([] { SafeFileWriter::setStepHookForTests(nullptr); });
+        const QString code = refile(QStringLiteral("t-milk"));
+        settling = false;
+        changes->writer().afterDestinationWritten = nullptr;
+        changes->writer().afterSourceWritten = nullptr;
+        ASSERT_TRUE(broughtBack);
+        ASSERT_EQ(savedAgain, c.savesWhileTaken > 0 ? 3 : 0);
+        EXPECT_EQ(code, "conflict");
+        EXPECT_EQ(home.readFile("GTD/Inbox.org").count(":ID: t-milk\n"), 1);
+        ASSERT_EQ(home.readFile("GTD/house.org").count(":ID: t-milk\n"), 0);
+        ASSERT_FALSE(without.contains(":ID: t-milk\n"));
+
+        if (c.savedWithout) {
+            ASSERT_TRUE(editorSave(path, without + "Later note.\n", Save::Rename));
+        }
+        MoveFollowUp(*store).checkNow();
+        const QByteArray inbox = home.readFile("GTD/Inbox.org");
+        const QByteArray house = home.readFile("GTD/house.org");
+        EXPECT_EQ(inbox.count(":ID: t-milk\n"), c.savedWithout ? 0 : 1) << inbox.constData();
+        EXPECT_EQ(house.count("** TODO Buy milk\n:PROPERTIES:\n:ID: t-milk\n:END:\n"), c.savedWithout ? 1 : 0)
+            << house.constData();
+        EXPECT_EQ(inbox.contains("Later note.\n"), c.savedWithout);
+        EXPECT_EQ(QDir(home.filePath("GTD")).entryList({"*.late-write-*"}, QDir::Files), QStringList());
+    }
 }

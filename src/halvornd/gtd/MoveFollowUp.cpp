@@ -179,6 +179,8 @@ bool MoveFollowUp::elsewhere(const RecentMoves::Move &move) const
 
 void MoveFollowUp::keepBeside(const RecentMoves::Move &move, const QString &why)
 {
+    DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: kept beside the file (it %3)")
+                                                  .arg(move.id, nameOf(move.destPath), why));
     LateWriteGuard::keepBeside(QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath()), move.placed,
                                QStringLiteral("entry %1 was moved into the file, which %2").arg(move.id, why));
 }
@@ -219,6 +221,8 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
     const EntryWriter::FileState *dest = &destRead->file;
     const EntryWriter::FileState *source = &sourceRead->file;
     if (!dest->exists) {
+        DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: the file was removed")
+                                                      .arg(move.id, nameOf(move.destPath)));
         if (move.owed)
             keepBeside(move, QStringLiteral("was removed"));
         return Outcome::Done; // the file itself went: not ours to make again
@@ -250,8 +254,12 @@ MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
                                 .arg(move.id, nameOf(move.destPath)));
             return Outcome::Done;
         }
-        if (elsewhere(move))
+        if (elsewhere(move)) {
+            DaemonLog::debug(QStringLiteral("store"),
+                             QStringLiteral("move of entry %1 to %2: the entry is in neither file but in another one")
+                                 .arg(move.id, nameOf(move.destPath)));
             return Outcome::Done;
+        }
         return putBack(move, *dest);
     }
     if (!inDest.isEmpty() && !inSource.isEmpty()) {
@@ -288,6 +296,9 @@ MoveFollowUp::Outcome MoveFollowUp::putBack(RecentMoves::Move &move, const Entry
                                         : doc.propertyValue(h, "ID").value_or(QString()).trimmed() == move.parentId)
                 parents << h;
         if (parents.size() != 1) {
+            DaemonLog::debug(QStringLiteral("store"),
+                             QStringLiteral("move of entry %1 to %2: kept beside the file (its place there is gone)")
+                                 .arg(move.id, nameOf(move.destPath)));
             LateWriteGuard::keepBeside(target, move.placed, why + QStringLiteral(", and its place there is gone"));
             return Outcome::Done;
         }
@@ -316,6 +327,8 @@ MoveFollowUp::Outcome MoveFollowUp::putBack(RecentMoves::Move &move, const Entry
         move.owedTriedAtNs = RecentMoves::nowNs();
         return Outcome::Watch;
     } catch (const RequestError &e) {
+        DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: kept beside the file (%3)")
+                                                      .arg(move.id, nameOf(move.destPath), e.message()));
         LateWriteGuard::keepBeside(target, move.placed, why + QStringLiteral(" (%1)").arg(e.message()));
         return Outcome::Done;
     }
@@ -383,9 +396,11 @@ void MoveFollowUp::checkNow()
         } catch (const NotAnswering &) {
             move.settledLookAtNs = settledBefore;
         }
-        if (outcome == Outcome::Done)
+        if (outcome == Outcome::Done) {
+            DaemonLog::debug(QStringLiteral("store"), QStringLiteral("look at the move of entry %1 to %2 ended")
+                                                          .arg(move.id, nameOf(move.destPath)));
             moves.finish(move.serial);
-        else
+        } else
             moves.update(move);
     }
     m_reads.clear();

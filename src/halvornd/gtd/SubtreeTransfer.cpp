@@ -138,8 +138,12 @@ bool SubtreeTransfer::takeBack(const Move &move, const QByteArray &placed)
         try {
             const EntryWriter::FileState now = m_writer.readFile(move.destPath);
             const Found found = now.exists ? findPlaced(now.document, placed, placedId(move)) : Found{};
-            if (found.heading < 0)
-                return true; // not there (any more): the entry is in the source only
+            if (found.heading < 0) {
+                // Not there (any more): the entry is in the source only.
+                DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: no copy there to take out")
+                                                              .arg(move.originalId, QFileInfo(move.destPath).fileName()));
+                return true;
+            }
             if (!found.exact)
                 break; // edited there since: both copies stay
             // Exactly the bytes we wrote; what others added after them stays.
@@ -154,6 +158,8 @@ bool SubtreeTransfer::takeBack(const Move &move, const QByteArray &placed)
                 out = ed.document();
             }
             m_writer.write(move.destPath, now.fingerprint, out.bytes());
+            DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: copy taken out of it again")
+                                                          .arg(move.originalId, QFileInfo(move.destPath).fileName()));
             return true;
         } catch (const FileChanged &) {
             continue;
@@ -171,11 +177,31 @@ bool SubtreeTransfer::takeBack(const Move &move, const QByteArray &placed)
     return false;
 }
 
-void SubtreeTransfer::undo(const Move &move, const QByteArray &placed, const RequestError &error)
+void SubtreeTransfer::undo(const Move &move, const QByteArray &placed, RecentMoves::Move record, const RequestError &error)
 {
-    if (takeBack(move, placed))
+    DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: undone (%3)")
+                                                  .arg(move.originalId, QFileInfo(move.destPath).fileName(), error.message()));
+    if (takeBack(move, placed)) {
+        watchUndone(std::move(record));
         throw error;
+    }
     throw inBoth(move, error);
+}
+
+void SubtreeTransfer::watchUndone(RecentMoves::Move record)
+{
+    if (record.id.isEmpty() || record.sourcePath == record.destPath)
+        return;
+    // The entry is in the source only, where a save from a read taken
+    // after our writes can still take it out: its files are looked at as
+    // after a move, from now.
+    record.wroteAtNs = RecentMoves::nowNs();
+    if (record.movedAtNs == 0)
+        record.movedAtNs = record.wroteAtNs;
+    record.destWrote = EntryWriter::statWritten(record.destPath);
+    record.inDest = false;
+    record.owed = false;
+    m_writer.store().recentMoves().addUndone(std::move(record));
 }
 
 RequestError SubtreeTransfer::inBoth(const Move &move, const RequestError &error)
@@ -231,25 +257,31 @@ RequestError SubtreeTransfer::conflict(const QString &path, const QString &why)
 bool SubtreeTransfer::takeOutOfSourceAgain(const Move &move, RecentMoves::Move &record)
 {
     const QByteArray &copied = record.copied;
+    const auto notTaken = [&](const QString &why) {
+        DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: back in %3, not taken out (%4)")
+                                                      .arg(record.id, QFileInfo(move.destPath).fileName(),
+                                                           QFileInfo(move.sourcePath).fileName(), why));
+        return false;
+    };
     for (int attempt = 0; attempt < 3; ++attempt) {
         try {
             const EntryWriter::FileState now = m_writer.readFile(move.sourcePath);
             if (!now.exists)
-                return false;
+                return notTaken(QStringLiteral("the file is gone"));
             const OrgDocument &doc = now.document;
             int found = -1;
             for (int h = 0; h < doc.headingCount(); ++h)
                 if (doc.view(doc.subtreeRange(h)).startsWith(copied)) {
                     if (found >= 0)
-                        return false; // more than once: not ours to choose
+                        return notTaken(QStringLiteral("it is there more than once"));
                     found = h;
                 }
             if (found < 0)
-                return false;
+                return notTaken(QStringLiteral("not there as it was moved"));
             // Lines the other program added after it (no heading among them) stay.
             const QByteArray added = doc.view(doc.subtreeRange(found)).sliced(copied.size()).toByteArray();
             if (added.startsWith('*') || added.contains("\n*"))
-                return false;
+                return notTaken(QStringLiteral("headings were added under it"));
             OrgEdit cut;
             cut.add(doc.lineStart(doc.heading(found).line), copied.size(), QByteArray());
             OrgDocument out = doc.applied(cut);
@@ -268,11 +300,11 @@ bool SubtreeTransfer::takeOutOfSourceAgain(const Move &move, RecentMoves::Move &
             return true;
         } catch (const FileChanged &) {
             continue;
-        } catch (const RequestError &) {
-            return false;
+        } catch (const RequestError &e) {
+            return notTaken(e.message());
         }
     }
-    return false;
+    return notTaken(QStringLiteral("the file kept changing"));
 }
 
 SubtreeTransfer::Placing SubtreeTransfer::place(const Move &move, const EntryWriter::FileState &dest) const
@@ -368,8 +400,11 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     bool unreadable = false;
     if (!inDestination(move, placed, &unreadable)) {
         if (unreadable)
-            undo(move, placed, RequestError::io(QStringLiteral("Cannot read %1 after writing it; the entry stays where it was")
+            undo(move, placed, record, RequestError::io(QStringLiteral("Cannot read %1 after writing it; the entry stays where it was")
                                                     .arg(QFileInfo(move.destPath).fileName())));
+        DaemonLog::debug(QStringLiteral("store"),
+                         QStringLiteral("move of entry %1 to %2: another program replaced it; the entry stays in %3")
+                             .arg(record.id, QFileInfo(move.destPath).fileName(), QFileInfo(move.sourcePath).fileName()));
         throw conflict(move.destPath, QStringLiteral("another program replaced it; the entry stays where it was"));
     }
 
@@ -386,7 +421,7 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
         } catch (const RequestError &e) {
             // The source cannot be written (an editor's lock, an I/O error):
             // the entry stays where it was, and only there.
-            undo(move, placed, e);
+            undo(move, placed, record, e);
         } catch (const FileChanged &) {
             const EntryWriter::FileState fresh = m_writer.readFile(move.sourcePath);
             const int h = fresh.exists ? m_moves.headingById(fresh.document, move.sourcePath, move.originalId) : -1;
@@ -407,7 +442,8 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
                 // read in the middle of a save: the source may still hold the
                 // entry in a form that cannot be told for sure, so the copy
                 // goes and the source keeps whatever it holds.
-                undo(move, placed, conflict(move.sourcePath, QStringLiteral("the entry could not be found in it again")));
+                undo(move, placed, record,
+                     conflict(move.sourcePath, QStringLiteral("the entry could not be found in it again")));
             }
             if (fresh.document.text(fresh.document.subtreeRange(h)) != copied)
                 break; // the entry itself was edited: its copy is out of date
@@ -423,8 +459,12 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
         return settle(move, source, heading, placed, level, record, result);
     }
     // The copy is out of date: the change starts again from the files as they are.
-    if (takeBack(move, placed))
+    DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: the entry was edited meanwhile")
+                                                  .arg(record.id, QFileInfo(move.destPath).fileName()));
+    if (takeBack(move, placed)) {
+        watchUndone(record);
         throw FileChanged(move.sourcePath);
+    }
     throw inBoth(move, conflict(move.sourcePath, QStringLiteral("the entry was edited during the move")));
 }
 
@@ -437,7 +477,7 @@ GtdMoves::Placed SubtreeTransfer::settle(const Move &move, const OrgDocument &so
     // entry back: untouched, it is taken out again and the move settled;
     // edited there, it stays there, and its copy leaves the destination.
     if (backInSource(move, source, heading) && !takeOutOfSourceAgain(move, record))
-        undo(move, placed,
+        undo(move, placed, record,
              conflict(move.sourcePath, QStringLiteral("another program saved it with the entry again; the entry stays there")));
     // Removed from the source: it must still be in the destination. A
     // save that read either file before our writes may still land: the
@@ -461,9 +501,13 @@ GtdMoves::Placed SubtreeTransfer::settle(const Move &move, const OrgDocument &so
         // Owed to the destination: written there as soon as the file
         // settles (MoveFollowUp), which the answer must not deny.
         record.owed = true;
+        DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: owed to it until it settles")
+                                                      .arg(record.id, QFileInfo(move.destPath).fileName()));
         remember(record);
         return result;
     }
+    DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: kept beside the file")
+                                                  .arg(record.id, QFileInfo(move.destPath).fileName()));
     LateWriteGuard::keepBeside(QFile::encodeName(QFileInfo(move.destPath).canonicalFilePath()), placed,
                                QStringLiteral("another program replaced the file while entry %1 was moved into it")
                                    .arg(move.originalId));

@@ -121,8 +121,14 @@ private:
     // both files then, which is reported (EntryInBoth).
     bool takeBack(const Move &move, const QByteArray &placed);
     // Takes the copy back and throws `error`; when the copy stays, the
-    // error names both files the entry is in.
-    [[noreturn]] void undo(const Move &move, const QByteArray &placed, const RequestError &error);
+    // error names both files the entry is in. An entry left in the source
+    // only is watched there (watchUndone()).
+    [[noreturn]] void undo(const Move &move, const QByteArray &placed, RecentMoves::Move record,
+                           const RequestError &error);
+    // Hands a move whose copy was taken out of the destination again to the
+    // look after moves: a save of the source from a read taken after the
+    // move wrote it would otherwise take out its last copy unseen.
+    void watchUndone(RecentMoves::Move record);
     // `error` with the entry named as being in both files.
     static RequestError inBoth(const Move &move, const RequestError &error);
     // Writes the placed subtree into the destination again after another

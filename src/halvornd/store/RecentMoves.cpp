@@ -137,6 +137,9 @@ void RecentMoves::abandon(const QString &id)
             gone << m;
         return m.id == id;
     });
+    for (const Move &m : std::as_const(gone))
+        DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: let go (it did not move)")
+                                                      .arg(m.id, QFileInfo(m.destPath).fileName()));
     letGoLocked(gone);
 }
 
@@ -151,30 +154,66 @@ void RecentMoves::add(Move move)
 {
     {
         std::lock_guard lock(m_mutex);
-        QList<Move> earlier;
-        m_moves.removeIf([&](const Move &m) {
-            if (m.id == move.id)
-                earlier << m;
-            return m.id == move.id;
-        });
-        // Kept in the file already when it was begun (its bytes are the
-        // same); only then is the earlier move of the entry let go.
-        move.recordKey = 0;
-        for (qsizetype i = 0; i < m_begun.size(); ++i)
-            if (m_begun.at(i).id == move.id) {
-                move.recordKey = m_begun.takeAt(i).recordKey;
-                break;
-            }
-        if (move.recordKey == 0)
-            keepLocked(move);
-        move.serial = ++m_serial;
-        m_moves.append(std::move(move));
-        // Only with the move among those kept: a let-go that writes the
-        // file anew writes it with the moves kept then.
-        letGoLocked(earlier);
+        addLocked(std::move(move));
     }
     if (onAdded)
         onAdded();
+}
+
+void RecentMoves::addUndone(Move move)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (std::none_of(m_moves.cbegin(), m_moves.cend(), [&](const Move &m) { return m.id == move.id; })) {
+            DaemonLog::debug(QStringLiteral("store"),
+                             QStringLiteral("move of entry %1 to %2: undone; its files are looked at as after a move")
+                                 .arg(move.id, QFileInfo(move.destPath).fileName()));
+            addLocked(std::move(move));
+        } else {
+            DaemonLog::debug(QStringLiteral("store"),
+                             QStringLiteral("move of entry %1 to %2: undone; the look after an earlier move of it goes on")
+                                 .arg(move.id, QFileInfo(move.destPath).fileName()));
+            QList<Move> gone;
+            m_begun.removeIf([&](const Move &m) {
+                if (m.id == move.id)
+                    gone << m;
+                return m.id == move.id;
+            });
+            letGoLocked(gone);
+            return;
+        }
+    }
+    if (onAdded)
+        onAdded();
+}
+
+void RecentMoves::addLocked(Move move)
+{
+    QList<Move> earlier;
+    m_moves.removeIf([&](const Move &m) {
+        if (m.id == move.id)
+            earlier << m;
+        return m.id == move.id;
+    });
+    for (const Move &m : std::as_const(earlier))
+        DaemonLog::debug(QStringLiteral("store"),
+                         QStringLiteral("look at the move of entry %1 to %2 ended: the entry was moved again")
+                             .arg(m.id, QFileInfo(m.destPath).fileName()));
+    // Kept in the file already when it was begun (its bytes are the
+    // same); only then is the earlier move of the entry let go.
+    move.recordKey = 0;
+    for (qsizetype i = 0; i < m_begun.size(); ++i)
+        if (m_begun.at(i).id == move.id) {
+            move.recordKey = m_begun.takeAt(i).recordKey;
+            break;
+        }
+    if (move.recordKey == 0)
+        keepLocked(move);
+    move.serial = ++m_serial;
+    m_moves.append(std::move(move));
+    // Only with the move among those kept: a let-go that writes the
+    // file anew writes it with the moves kept then.
+    letGoLocked(earlier);
 }
 
 QList<RecentMoves::Move> RecentMoves::live()
@@ -196,6 +235,10 @@ QList<RecentMoves::Move> RecentMoves::live()
             dropped << m;
         return drop;
     });
+    for (const Move &m : std::as_const(dropped))
+        DaemonLog::debug(QStringLiteral("store"),
+                         QStringLiteral("look at the move of entry %1 to %2 ended: its files were quiet for the watch")
+                             .arg(m.id, QFileInfo(m.destPath).fileName()));
     letGoLocked(dropped);
     return m_moves;
 }
@@ -270,5 +313,9 @@ void RecentMoves::wrote(const QString &path, const QByteArray &before, const QBy
             done << m;
         return takenOut;
     });
+    for (const Move &m : std::as_const(done))
+        DaemonLog::debug(QStringLiteral("store"),
+                         QStringLiteral("look at the move of entry %1 to %2 ended: halvornd itself took the entry out of it")
+                             .arg(m.id, QFileInfo(m.destPath).fileName()));
     letGoLocked(done);
 }

@@ -126,6 +126,13 @@ public:
     void abandon(const QString &id);
     // Keeps a move; an earlier move of the same entry is forgotten.
     void add(Move move);
+    // Keeps a move begun and then undone after it wrote its destination
+    // (its copy taken out of the destination again, the entry left in the
+    // source): an editor holding a read of the source taken after the move
+    // wrote it can still save the source without the entry, and the look
+    // then puts it back into the destination. An earlier move of the same
+    // entry still looked at is kept instead (it watches the same entry).
+    void addUndone(Move move);
     // The moves still looked at now; those past watchMs (from halvornd's
     // last write for the move or the files' last change a look noticed) are
     // dropped, unless they still owe their entry or no look read their
@@ -160,6 +167,8 @@ private:
     QList<std::pair<quint64, QJsonObject>> keptLocked() const;
     // Keeps `move` in the file under a new key (under the lock).
     bool keepLocked(Move &move, QString *error = nullptr);
+    // Keeps `move` as add() does (under the lock).
+    void addLocked(Move move);
 
     mutable std::mutex m_mutex;
     QList<Move> m_moves;

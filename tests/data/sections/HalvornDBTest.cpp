@@ -3,9 +3,9 @@
 #include "data/sections/HalvornDB.h"
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
+#include "support/WaitUntil.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -21,18 +21,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-bool waitUntil(const std::function<bool()> &done, std::chrono::milliseconds within = 30s)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > within.count())
-            return false;
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 QStringList indexTitles(const QList<GTDTask> &tasks)
 {
@@ -337,15 +325,15 @@ TEST_F(HalvornDBTest, AnIndexMadeAgainAfterItsFolderWentIsReadFromTheNextRead)
         }
         return titles;
     };
-    ASSERT_TRUE(waitUntil([&] { return inboxAsIndexedNow().contains(QStringLiteral("Call dentist")); }))
+    ASSERT_TRUE(waitUntil([&] { return inboxAsIndexedNow().contains(QStringLiteral("Call dentist")); }, 30s))
         << daemon->log().right(1500).constData();
     ASSERT_TRUE(waitUntil([&] {
         return daemon->query(QJsonObject{{"module", "gtd"}, {"cmd", "metrics"}}).value(QStringLiteral("success")).toBool();
-    })) << daemon->log().right(1500).constData();
+    }, 30s)) << daemon->log().right(1500).constData();
     const QJsonObject created = daemon->query(
         QJsonObject{{"module", "gtd"}, {"cmd", "create"}, {"params", QJsonObject{{"title", "Water the plants"}}}});
     ASSERT_TRUE(created.value(QStringLiteral("success")).toBool());
-    ASSERT_TRUE(waitUntil([&] { return inboxAsIndexedNow().contains(QStringLiteral("Water the plants")); }))
+    ASSERT_TRUE(waitUntil([&] { return inboxAsIndexedNow().contains(QStringLiteral("Water the plants")); }, 30s))
         << daemon->log().right(1500).constData();
 
     // Each read follows the file at the path, whether or not the connection

@@ -299,11 +299,16 @@ TEST_F(GtdMoveSafetyTest, MovesRacingAnEditorNeitherLoseNorDoubleAnEntry)
         std::condition_variable moving;
         bool inMove = false;
         bool stop = false;
+        int generation = 0;
+        int attempted = 0; // the last move whose save the editor has tried
+        // The move ends only once the editor has tried its save for it, so
+        // that every move is raced however late a busy machine runs the
+        // editor's thread; the wait is bounded, never a hang.
         changes->writer().afterSourceWritten = [&] {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::unique_lock<std::mutex> lock(mutex);
+            moving.wait_for(lock, std::chrono::seconds(10), [&] { return stop || attempted == generation; });
             inMove = false;
         };
-        int generation = 0;
         std::atomic<int> saves{0};
         std::atomic<int> rereads{0};
         // One save per move, at a moment that varies from move to move.
@@ -321,12 +326,19 @@ TEST_F(GtdMoveSafetyTest, MovesRacingAnEditorNeitherLoseNorDoubleAnEntry)
                 lock.unlock();
                 std::this_thread::sleep_for(std::chrono::microseconds(300 * (gen % 10)));
                 lock.lock();
-                if (!inMove || generation != gen)
+                const auto tried = [&] {
+                    attempted = gen;
+                    moving.notify_all();
+                };
+                if (!inMove || generation != gen) {
+                    tried();
                     continue;
+                }
                 const QByteArray line = "editor " + QByteArray::number(saves.load() + 1) + '\n';
                 if (race.stale) {
                     if (!text.isEmpty() && editorSave(path, text + line, race.how))
                         ++saves;
+                    tried();
                     continue;
                 }
                 // A save of an older read after the move replaced the file
@@ -345,6 +357,7 @@ TEST_F(GtdMoveSafetyTest, MovesRacingAnEditorNeitherLoseNorDoubleAnEntry)
                     if (saved != Saved::ReplacedSinceRead)
                         break;
                 }
+                tried();
             }
         });
 

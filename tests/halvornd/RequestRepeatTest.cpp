@@ -186,10 +186,12 @@ TEST_F(HalvorndRequestRepeat, ARequestIdLongerThanTheBoundIsRefused)
 }
 
 // Large requests leave the daemon no bigger however many come: a hundred
-// creates with 2-MiB request ids (each refused) grow it by less than 20 MB.
+// creates with 2-MiB request ids (each refused) grow it by one request's
+// working set (12-16 MB quiet; up to 21 MB beside heavy load, as the
+// request arrives in other pieces), never by a request's worth per thread.
 // The copies each one makes while it is read and parsed are freed, but not
 // all given back: were they made on a different thread's arena each time,
-// every arena would keep a request's worth.
+// every arena would keep a request's worth (78-86 MB).
 TEST_F(HalvorndRequestRepeat, ManyLargeRequestsDoNotGrowTheDaemon)
 {
 #if defined(TARSEL_SANITIZED_BUILD)
@@ -210,7 +212,7 @@ TEST_F(HalvorndRequestRepeat, ManyLargeRequestsDoNotGrowTheDaemon)
         ASSERT_EQ(replyOf(result).value("code").toString(), "bad_request") << result.reply.left(300).constData();
     }
     const qint64 grown = residentBytes(pid) - before;
-    EXPECT_LT(grown, 20LL * 1024 * 1024) << "the daemon grew by " << grown << " bytes";
+    EXPECT_LT(grown, 40LL * 1024 * 1024) << "the daemon grew by " << grown << " bytes";
     EXPECT_EQ(inboxCount("Large"), 0);
 }
 

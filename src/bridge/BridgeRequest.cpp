@@ -13,6 +13,10 @@ std::optional<BridgeRequest> BridgeRequest::decode(const QByteArray &text, QStri
         return std::nullopt;
     };
 
+    const QString idTooLong = QStringLiteral("\"request_id\" is longer than %1 bytes").arg(RequestLedger::maxIdBytes);
+    if (RequestLedger::idSurelyTooLong(text))
+        return fail(idTooLong);
+
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(text, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -39,7 +43,7 @@ std::optional<BridgeRequest> BridgeRequest::decode(const QByteArray &text, QStri
     request.cmd = cmd.toString();
     request.requestId = object.value(QStringLiteral("request_id")).toString();
     if (!RequestLedger::acceptsId(request.requestId))
-        return fail(QStringLiteral("\"request_id\" is longer than %1 bytes").arg(RequestLedger::maxIdBytes));
+        return fail(idTooLong);
     const QJsonValue params = object.value(QStringLiteral("params"));
     if (params.isObject())
         request.params = params.toObject();

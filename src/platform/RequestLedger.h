@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/JsonSkim.h"
+
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 
@@ -27,6 +30,15 @@ public:
     {
         // A UTF-8 form is never shorter than the UTF-16 one.
         return id.size() <= maxIdBytes && id.toUtf8().size() <= maxIdBytes;
+    }
+    // Whether the request text's "request_id" is surely longer than
+    // maxIdBytes, told from the text before it is parsed: parsing an id of
+    // megabytes would copy it several times over before it could be refused.
+    // An escape takes at most six bytes of text for each byte of the id it
+    // stands for; an id this cannot judge is left to acceptsId.
+    static bool idSurelyTooLong(QByteArrayView request)
+    {
+        return JsonSkim::memberTextBytes(request, "request_id") > 6 * maxIdBytes;
     }
 
     explicit RequestLedger(std::chrono::seconds keep = std::chrono::hours(1), qsizetype capacity = 4096)

@@ -14,8 +14,12 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <future>
+#include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
@@ -58,6 +62,45 @@ qint64 residentBytes(qint64 pid)
     return -1;
 }
 
+// Sends `line` without closing the sending side and reads the reply up to
+// its line feed: a reply that comes was given when the request's line ended,
+// not at the end of stream. Empty when none came within 30 s.
+QByteArray answerAtLineFeed(const QString &socketPath, const QByteArray &line)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return {};
+    const struct Closer
+    {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(socketPath);
+    std::memcpy(addr.sun_path, path.constData(), std::min<size_t>(size_t(path.size()), sizeof addr.sun_path - 1));
+    const timeval limit{30, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+    if (::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0)
+        return {};
+    for (qsizetype sent = 0; sent < line.size();) {
+        const ssize_t n = ::send(fd, line.constData() + sent, size_t(line.size() - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return {};
+        sent += n;
+    }
+    QByteArray reply;
+    char buffer[4096];
+    while (!reply.contains('\n')) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0)
+            return {};
+        reply.append(buffer, n);
+    }
+    return reply;
+}
+
 QJsonObject replyOf(const UnixSocketResult &result)
 {
     return QJsonDocument::fromJson(result.reply).object();
@@ -75,6 +118,32 @@ protected:
     }
 
     int inboxCount(const QByteArray &title) const { return int(home.readFile("Documents/GTD/Inbox.org").count(title)); }
+
+    // How much the daemon's resident memory grew over `count` requests
+    // (`line(i)` each), every one answered with `code`; -1 after a failure.
+    qint64 growthOver(int count, const std::function<QByteArray(int)> &line, const QString &code)
+    {
+        // The index is written after the first scan, off the request path:
+        // what that takes is not the requests' growth.
+        if (!waitUntil([&] { return QFileInfo::exists(home.cacheDir() + QStringLiteral("/gtd.json")); }, 30s)) {
+            ADD_FAILURE() << "no gtd.json";
+            return -1;
+        }
+        const qint64 pid = daemon->process().pid();
+        const qint64 before = residentBytes(pid);
+        if (before <= 0) {
+            ADD_FAILURE() << "no resident size of " << pid;
+            return -1;
+        }
+        for (int i = 0; i < count; ++i) {
+            const UnixSocketResult result = UnixSocketClient::exchange(daemon->socketPath(), line(i), 30s);
+            if (!result.ok || replyOf(result).value("code").toString() != code) {
+                ADD_FAILURE() << "request " << i << ": " << qPrintable(result.error) << result.reply.left(300).constData();
+                return -1;
+            }
+        }
+        return residentBytes(pid) - before;
+    }
 
     TempHome home;
     std::unique_ptr<DaemonUnderTest> daemon;
@@ -185,35 +254,77 @@ TEST_F(HalvorndRequestRepeat, ARequestIdLongerThanTheBoundIsRefused)
     }
 }
 
-// Large requests leave the daemon no bigger however many come: a hundred
-// creates with 2-MiB request ids (each refused) grow it by one request's
-// working set (12-16 MB quiet; up to 21 MB beside heavy load, as the
-// request arrives in other pieces), never by a request's worth per thread.
-// The copies each one makes while it is read and parsed are freed, but not
-// all given back: were they made on a different thread's arena each time,
-// every arena would keep a request's worth (78-86 MB).
+// A hundred creates with 2-MiB request ids, each refused before it is
+// parsed, grow the daemon by no more than the buffers their bytes are read
+// into (0-8 MB, also beside heavy load): no id is kept, and none is copied
+// over and over while it is parsed (12-16 MB, up to 21 beside heavy load,
+// when each was parsed twice and decoded before it was refused).
+TEST_F(HalvorndRequestRepeat, ManyLargeRequestIdsDoNotGrowTheDaemon)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizers' allocator holds freed memory back on purpose";
+#endif
+    const QString id(2 * 1024 * 1024, u'k');
+    const qint64 grown = growthOver(100, [&](int i) { return createLine(QStringLiteral("Large %1").arg(i), id); },
+                                    "bad_request");
+    EXPECT_LT(grown, 20LL * 1024 * 1024) << "the daemon grew by " << grown << " bytes";
+    EXPECT_EQ(inboxCount("Large"), 0);
+}
+
+// Large requests that are parsed leave the daemon no bigger however many
+// come: a hundred creates with 2-MiB notes (each refused for its state)
+// grow it by one request's working set (12-16 MB), never by a request's
+// worth per thread. The copies each one makes while it is parsed are freed,
+// but not all given back: were they made on a different thread's arena each
+// time, every arena would keep a request's worth (47-49 MB).
 TEST_F(HalvorndRequestRepeat, ManyLargeRequestsDoNotGrowTheDaemon)
 {
 #if defined(TARSEL_SANITIZED_BUILD)
     GTEST_SKIP() << "the sanitizers' allocator holds freed memory back on purpose";
 #endif
-    // The index is written after the first scan, off the request path: what
-    // that takes is not the requests' growth.
-    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(home.cacheDir() + QStringLiteral("/gtd.json")); }, 30s));
-    const qint64 pid = daemon->process().pid();
-    const qint64 before = residentBytes(pid);
-    ASSERT_GT(before, 0);
-    const QString id(2 * 1024 * 1024, u'k');
-    for (int i = 0; i < 100; ++i) {
-        SCOPED_TRACE(i);
-        const UnixSocketResult result =
-            UnixSocketClient::exchange(daemon->socketPath(), createLine(QStringLiteral("Large %1").arg(i), id), 30s);
-        ASSERT_TRUE(result.ok) << qPrintable(result.error);
-        ASSERT_EQ(replyOf(result).value("code").toString(), "bad_request") << result.reply.left(300).constData();
-    }
-    const qint64 grown = residentBytes(pid) - before;
-    EXPECT_LT(grown, 40LL * 1024 * 1024) << "the daemon grew by " << grown << " bytes";
+    const QString notes(2 * 1024 * 1024, u'k');
+    const qint64 grown = growthOver(
+        100,
+        [&](int i) {
+            const QJsonObject params{{"title", QStringLiteral("Large %1").arg(i)}, {"state", "NOPE"}, {"notes", notes}};
+            return QJsonDocument(QJsonObject{{"module", "gtd"}, {"cmd", "create"}, {"params", params}})
+                       .toJson(QJsonDocument::Compact)
+                + '\n';
+        },
+        "invalid_param");
+    EXPECT_LT(grown, 32LL * 1024 * 1024) << "the daemon grew by " << grown << " bytes";
     EXPECT_EQ(inboxCount("Large"), 0);
+}
+
+// A line of megabytes is answered when it ends, whether or not it is valid
+// JSON, with the client still free to send; one written over several lines
+// is read to the end of stream and answered as one request.
+TEST_F(HalvorndRequestRepeat, ALargeRequestIsAnsweredWhenItsLineEnds)
+{
+    const QByteArray notes(2 * 1024 * 1024, 'k');
+    const QByteArray valid = R"({"module":"gtd","cmd":"create","params":{"title":"Big","state":"NOPE","notes":")" + notes + "\"}}\n";
+    const QByteArray invalid = R"({"module":"gtd","cmd":"create","params":{"notes":")" + notes + "\"},\"x\":tru}\n";
+    const QByteArray longId = R"({"module":"gtd","cmd":"create","params":{"title":"Big"},"request_id":")" + notes + "\"}\n";
+    const struct
+    {
+        const char *name;
+        const QByteArray &line;
+        const char *code;
+    } cases[] = {{"valid", valid, "invalid_param"}, {"not JSON", invalid, "bad_request"}, {"long id", longId, "bad_request"}};
+    for (const auto &c : cases) {
+        const QByteArray reply = answerAtLineFeed(daemon->socketPath(), c.line);
+        ASSERT_FALSE(reply.isEmpty()) << c.name << ": no answer while the client could still send";
+        EXPECT_EQ(QJsonDocument::fromJson(reply).object().value("code").toString(), c.code) << c.name << ": " << reply.constData();
+    }
+
+    // Its first line, megabytes long, holds an object that has not closed yet.
+    QByteArray severalLines = valid;
+    severalLines.chop(3);
+    severalLines.append("}\n}\n");
+    const UnixSocketResult whole = UnixSocketClient::exchange(daemon->socketPath(), severalLines, 30s);
+    ASSERT_TRUE(whole.ok) << qPrintable(whole.error);
+    EXPECT_EQ(replyOf(whole).value("code").toString(), "invalid_param") << whole.reply.left(300).constData();
+    EXPECT_EQ(inboxCount("Big"), 0);
 }
 
 // halvornd stopped (SIGSTOP) while a client sends a create and gives up

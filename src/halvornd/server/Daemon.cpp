@@ -19,6 +19,7 @@
 #include "halvornd/store/IdAssigner.h"
 #include "halvornd/store/SettingsReader.h"
 #include "halvornd/store/ShutdownFlag.h"
+#include "platform/JsonSkim.h"
 #include "platform/KeptThreads.h"
 #include "platform/LateWriteGuard.h"
 #include "platform/MallocTunables.h"
@@ -123,6 +124,9 @@ void assignMissingIds(EntryWriter &writer)
 // threads share (see limitMallocArenas), not in one of its own.
 constexpr int maxScanWaiters = 64;
 
+// A request line over a megabyte is judged complete by its shape alone (see requestFraming).
+constexpr qsizetype bigLine = 1024 * 1024;
+
 UnixSocketServer::Options requestFraming()
 {
     UnixSocketServer::Options options;
@@ -139,6 +143,13 @@ UnixSocketServer::Options requestFraming()
                 if (nl < 0)
                     return false;
                 checked = true;
+                // A line of megabytes is judged by its shape alone: parsing
+                // it here would copy it several times over on the acceptor's
+                // thread, only for the handler to parse it again. A line that
+                // closes but is not valid JSON is then answered as invalid
+                // at once, where a shorter one waits for the end of stream.
+                if (nl > bigLine)
+                    return JsonSkim::closesOneContainer(QByteArrayView(soFar.constData(), nl));
                 QJsonParseError error{};
                 QJsonDocument::fromJson(QByteArray::fromRawData(soFar.constData(), nl), &error);
                 return error.error == QJsonParseError::NoError;

@@ -111,7 +111,10 @@ QList<QByteArray> Dispatcher::handlePieces(const QByteArray &request)
         if (requestLog)
             requestLog(QStringLiteral("req %1 %2ms %3").arg(name).arg(timer.elapsed()).arg(outcome));
     };
+    const QString idTooLong = QStringLiteral("Invalid request: request_id longer than %1 bytes").arg(RequestLedger::maxIdBytes);
     try {
+        if (RequestLedger::idSurelyTooLong(request))
+            throw RequestError(QStringLiteral("bad_request"), idTooLong);
         const QJsonObject envelope = envelopeOf(request);
         const QJsonValue module = envelope.value(QStringLiteral("module"));
         const QJsonValue cmd = envelope.value(QStringLiteral("cmd"));
@@ -129,8 +132,7 @@ QList<QByteArray> Dispatcher::handlePieces(const QByteArray &request)
 
         const QString requestId = envelope.value(QStringLiteral("request_id")).toString();
         if (!RequestLedger::acceptsId(requestId))
-            throw RequestError(QStringLiteral("bad_request"),
-                               QStringLiteral("Invalid request: request_id longer than %1 bytes").arg(RequestLedger::maxIdBytes));
+            throw RequestError(QStringLiteral("bad_request"), idTooLong);
         if (auto mod = m_modules.constFind(module.toString()); mod != m_modules.constEnd()) {
             // The whole module runs under the writer lock, but only its
             // changes are remembered by id: a read repeated with the same

@@ -111,10 +111,12 @@ TEST_P(KitScreenshots, TaskContextMenu)
     menu->popup(QPoint(0, 0));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     // Each entry of a menu is drawn with its text in the theme's text colour
-    // on the theme's surface.
-    const auto expectEntriesDrawn = [&](QMenu *shown, const QString &name) {
+    // on the theme's surface, and the entries offered read as they should.
+    const auto expectEntriesDrawn = [&](QMenu *shown, const QString &name, const QStringList &offered) {
         const SavedPicture shot = picture(shown, name);
         const QStringList texts = shot.textsIn();
+        for (const QString &label : offered)
+            EXPECT_TRUE(texts.contains(label)) << label.toStdString() << " not in " << texts.join(" | ").toStdString();
         int entries = 0;
         for (const QAction *action : shown->actions()) {
             if (action->isSeparator() || !action->isVisible())
@@ -131,12 +133,18 @@ TEST_P(KitScreenshots, TaskContextMenu)
         EXPECT_TRUE(SavedPicture::near(shown->palette().color(QPalette::Window), theme().background()))
             << shown->palette().color(QPalette::Window).name().toStdString();
     };
-    expectEntriesDrawn(menu, QStringLiteral("task-context-menu"));
+    namespace M = L::ContextMenu;
+    expectEntriesDrawn(menu, QStringLiteral("task-context-menu"),
+                       {M::editTask(), M::markComplete(), M::changeState(), M::moveToProject(), M::moveToArea(),
+                        M::removeFocus(), M::schedule(), M::quickSchedule(), M::archive(), M::delete_(),
+                        M::openInEditor()});
     EXPECT_TRUE(menuTexts(menu).contains(L::ContextMenu::moveToArea()));
     QMenu *quick = findMenuAction(menu, "taskMenu.quickSchedule")->menu();
     quick->popup(QPoint(0, 0));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(quick));
-    expectEntriesDrawn(quick, QStringLiteral("task-context-menu-quick-schedule"));
+    expectEntriesDrawn(quick, QStringLiteral("task-context-menu-quick-schedule"),
+                       {M::today(), M::tomorrow(), M::plusOneWeek(), M::plusOneMonth(), M::dueToday(),
+                        M::dueInOneWeek(), M::clearSchedule()});
     quick->close();
     menu->close();
 }
@@ -164,13 +172,17 @@ TEST_P(KitScreenshots, ActionMenuOverTheTaskList)
     ASSERT_NE(menu, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible() && !menu->rows().isEmpty(); }, 5000));
     const SavedPicture shot = picture(&view, QStringLiteral("action-menu"));
-    // The menu names the task in its header and draws each of its rows'
-    // titles on its own surface, the theme's secondary background; the list
-    // under it is dimmed, not hidden.
+    // The menu names the task in its header, in the theme's secondary text
+    // colour, and draws each of its rows' titles on its own surface, the
+    // theme's secondary background; the list under it is dimmed, not hidden.
     const QStringList onMenu = shot.textsOn(menu);
     const std::string drawn = onMenu.join(" | ").toStdString();
     EXPECT_EQ(menu->headerTitle(), task.title);
     EXPECT_TRUE(onMenu.contains(task.title)) << drawn;
+    const auto *header = menu->findChild<QLabel *>(QStringLiteral("actionMenuHeader"));
+    ASSERT_NE(header, nullptr);
+    const QColor headerInk = shot.inkOf(task.title, shot.rectOf(header));
+    EXPECT_EQ(headerInk, theme().textSecondary()) << headerInk.name().toStdString();
     ASSERT_GE(menu->rows().size(), 3);
     for (const ActionMenuItem *row : menu->rows()) {
         EXPECT_TRUE(shot.textsOn(row).contains(row->entry().title)) << row->entry().title.toStdString() << " not in " << drawn;

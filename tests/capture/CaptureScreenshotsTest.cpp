@@ -229,6 +229,7 @@ TEST_P(CaptureScreenshots, ModularSheetQuickCaptureAndBadges)
         const std::string drawn = texts.join(" | ").toStdString();
         for (const QString &text : {L::Capture::title(), context.titleLabel, context.titlePlaceholder, L::Common::create()})
             EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " not in " << drawn;
+        expectHeading(shot, modular->findChild<QLabel *>("captureHeading"), L::Capture::title());
         EXPECT_NE(modular->findChild<CaptureOutcomeField *>(), nullptr);
         EXPECT_NE(modular->findChild<CaptureScheduleFields *>(), nullptr);
         EXPECT_NE(modular->findChild<CaptureFocusToggles *>(), nullptr);
@@ -258,6 +259,7 @@ TEST_P(CaptureScreenshots, ModularSheetQuickCaptureAndBadges)
         for (const QString &text : {L::Areas::newProject(), projectContext.titleLabel})
             EXPECT_TRUE(texts.contains(text)) << text.toStdString() << " not in " << texts.join(" | ").toStdString();
         EXPECT_FALSE(texts.contains(L::Capture::title()));
+        expectHeading(shot, project->findChild<QLabel *>("captureHeading"), L::Areas::newProject());
         EXPECT_EQ(project->findChild<CaptureOutcomeField *>(), nullptr);
         EXPECT_NE(project->findChild<CaptureHorizonPicker *>(), nullptr);
         expectThemeSurface(shot, project);

@@ -332,8 +332,8 @@ TEST_F(UniversalSearch, ScreenshotsInBothThemes)
         EXPECT_EQ(empty.lightnessF() > 0.5, light) << empty.name().toStdString();
         window->setShowHelp(true);
         QApplication::processEvents();
-        // The help lists the shortcuts on the window's surface, over the
-        // dimmed search.
+        // The help lists the shortcuts under its heading in the theme's text
+        // colour, on the window's surface, over the dimmed search.
         const SavedPicture help = screenshot(&host, QStringLiteral("universal-help-") + QLatin1String(id));
         QWidget *panel = window->helpOverlay()->panel();
         const QStringList onHelp = help.textsOn(panel);
@@ -342,6 +342,7 @@ TEST_F(UniversalSearch, ScreenshotsInBothThemes)
             EXPECT_TRUE(onHelp.contains(text)) << text.toStdString() << " not in " << onHelp.join(" | ").toStdString();
         const QColor heading = help.inkOf(L::UniversalWindow::keyboardShortcuts(), help.rectOf(panel));
         EXPECT_EQ(heading.lightnessF() < 0.5, light) << heading.name().toStdString();
+        EXPECT_EQ(heading, theme.text()) << heading.name().toStdString();
         const QColor panelSurface = help.colorAt(panel, QPoint(panel->width() / 2, panel->height() - 4));
         EXPECT_TRUE(SavedPicture::near(panelSurface, theme.background())) << panelSurface.name().toStdString();
         EXPECT_EQ(panelSurface.lightnessF() > 0.5, light) << panelSurface.name().toStdString();

@@ -511,9 +511,9 @@ TEST_F(MovesBesideEditorsTest, AKillAtAnyStepOfAMoveBesideAStaleSavingEditorLose
         QSet<QString> keptIds;
         MoveRecord record;
         record.setPath(kept);
-        for (const QJsonObject &move : record.read())
-            if (!move.value(QStringLiteral("placed")).toString().isEmpty())
-                keptIds << move.value(QStringLiteral("id")).toString();
+        for (const MoveRecord::Kept &move : record.read())
+            if (!move.bytes.value(0).isEmpty())
+                keptIds << move.fields.value(QStringLiteral("id")).toString();
         const QByteArray copied = listedCopies();
         for (int n = 0; n < entries; ++n) {
             const QByteArray id = "c-" + QByteArray::number(n);

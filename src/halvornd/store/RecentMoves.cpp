@@ -2,6 +2,7 @@
 
 #include "halvornd/org/OrgDocument.h"
 #include "halvornd/server/DaemonLog.h"
+#include "halvornd/store/MovedBytes.h"
 
 #include <QFileInfo>
 #include <QJsonObject>
@@ -21,30 +22,45 @@ QSet<QString> idsIn(const QByteArray &bytes)
     return ids;
 }
 
-QJsonObject kept(const RecentMoves::Move &m)
+// The move as its record keeps it: the entry's bytes once, as they stood in
+// the source, and what the destination's copy has of its own (MovedBytes).
+MoveRecord::Kept kept(const RecentMoves::Move &m)
 {
-    const auto bytes = [](const QByteArray &b) { return QString::fromLatin1(b.toBase64()); };
-    return QJsonObject{{QStringLiteral("id"), m.id},
-                       {QStringLiteral("title"), m.title},
-                       {QStringLiteral("source"), m.sourcePath},
-                       {QStringLiteral("destination"), m.destPath},
-                       {QStringLiteral("placed"), bytes(m.placed)},
-                       {QStringLiteral("copied"), bytes(m.copied)},
-                       {QStringLiteral("parent_id"), m.parentId},
-                       {QStringLiteral("parent_line"), bytes(m.parentLine)}};
+    const MovedBytes::Placed placed = MovedBytes::describe(m.copied, m.placed);
+    return {QJsonObject{{QStringLiteral("id"), m.id},
+                        {QStringLiteral("title"), m.title},
+                        {QStringLiteral("source"), m.sourcePath},
+                        {QStringLiteral("destination"), m.destPath},
+                        {QStringLiteral("parent_id"), m.parentId},
+                        {QStringLiteral("shift"), placed.shift},
+                        {QStringLiteral("head"), qint64(placed.head)},
+                        {QStringLiteral("tail"), qint64(placed.tail)}},
+            {m.copied, placed.middle, m.parentLine}};
 }
 
-RecentMoves::Move takenUp(const QJsonObject &o)
+// A move as a record keeps it; its placed bytes empty when they cannot be
+// told.
+RecentMoves::Move takenUp(const MoveRecord::Kept &k)
 {
-    const auto bytes = [&o](const char *key) { return QByteArray::fromBase64(o.value(QLatin1String(key)).toString().toLatin1()); };
+    const QJsonObject &o = k.fields;
     RecentMoves::Move m;
     m.id = o.value(QStringLiteral("id")).toString();
     m.title = o.value(QStringLiteral("title")).toString();
     m.sourcePath = o.value(QStringLiteral("source")).toString();
     m.destPath = o.value(QStringLiteral("destination")).toString();
+    m.parentId = o.value(QStringLiteral("parent_id")).toString();
+    if (k.bytes.size() == 3) {
+        m.copied = k.bytes.at(0);
+        m.parentLine = k.bytes.at(2);
+        const MovedBytes::Placed placed{o.value(QStringLiteral("shift")).toInt(), o.value(QStringLiteral("head")).toInteger(-1),
+                                        o.value(QStringLiteral("tail")).toInteger(-1), k.bytes.at(1)};
+        m.placed = MovedBytes::placed(m.copied, placed).value_or(QByteArray());
+        return m;
+    }
+    // As the previous version kept it: each in base64 inside the line.
+    const auto bytes = [&o](const char *key) { return QByteArray::fromBase64(o.value(QLatin1String(key)).toString().toLatin1()); };
     m.placed = bytes("placed");
     m.copied = bytes("copied");
-    m.parentId = o.value(QStringLiteral("parent_id")).toString();
     m.parentLine = bytes("parent_line");
     return m;
 }
@@ -58,8 +74,8 @@ void RecentMoves::keepIn(const QString &path)
         std::lock_guard lock(m_mutex);
         m_record.setPath(path);
         const qint64 now = nowNs();
-        for (const QJsonObject &o : m_record.read()) {
-            Move m = takenUp(o);
+        for (const MoveRecord::Kept &k : m_record.read()) {
+            Move m = takenUp(k);
             if (m.id.isEmpty() || m.sourcePath.isEmpty() || m.destPath.isEmpty() || m.placed.isEmpty())
                 continue;
             // Where the entry is now is not known: owed to the destination
@@ -71,7 +87,7 @@ void RecentMoves::keepIn(const QString &path)
             left << m;
         }
         // What the file kept is written anew, under keys of this run.
-        QList<std::pair<quint64, QJsonObject>> still;
+        QList<std::pair<quint64, MoveRecord::Kept>> still;
         for (const Move &m : std::as_const(left))
             still.append({m.recordKey, kept(m)});
         m_record.rewrite(still);
@@ -98,12 +114,12 @@ void RecentMoves::letGoLocked(const QList<Move> &moves)
 {
     for (const Move &gone : moves)
         if (gone.recordKey != 0)
-            m_record.letGo(gone.recordKey, m_moves.size() + m_begun.size(), [this] { return keptLocked(); });
+            m_record.letGo(gone.recordKey, [this] { return keptLocked(); });
 }
 
-QList<std::pair<quint64, QJsonObject>> RecentMoves::keptLocked() const
+QList<std::pair<quint64, MoveRecord::Kept>> RecentMoves::keptLocked() const
 {
-    QList<std::pair<quint64, QJsonObject>> still;
+    QList<std::pair<quint64, MoveRecord::Kept>> still;
     for (const QList<Move> *list : {&m_moves, &m_begun})
         for (const Move &m : *list)
             if (m.recordKey != 0)

@@ -164,7 +164,7 @@ private:
     // These moves are let go from the file (under the lock).
     void letGoLocked(const QList<Move> &moves);
     // The moves the file keeps, by key (under the lock).
-    QList<std::pair<quint64, QJsonObject>> keptLocked() const;
+    QList<std::pair<quint64, MoveRecord::Kept>> keptLocked() const;
     // Keeps `move` in the file under a new key (under the lock).
     bool keepLocked(Move &move, QString *error = nullptr);
     // Keeps `move` as add() does (under the lock).

@@ -350,45 +350,36 @@ SubtreeTransfer::Placing SubtreeTransfer::place(const Move &move, const EntryWri
     return out;
 }
 
-GtdMoves::Placed SubtreeTransfer::run(const Move &move)
+RecentMoves::Move SubtreeTransfer::recordOf(const Move &move, const Placing &placing)
 {
-    // A move that must not write the source writes nothing at all.
-    m_writer.refuseOutsideRoots(move.sourcePath);
-    m_writer.checkEditorLock(move.sourcePath);
-    const EntryWriter::FileState dest = m_writer.readFile(move.destPath);
-    const Placing placing = place(move, dest);
-    const OrgDocument &destDoc = placing.document;
-    const QByteArray &placed = placing.placed;
-    const int level = placing.level;
     RecentMoves::Move record = placing.record;
-    const GtdMoves::Placed result{move.destPath, placing.line + 1};
-
     record.id = placedId(move);
     record.title = move.edited.title(move.heading);
     record.sourcePath = move.sourcePath;
     record.destPath = move.destPath;
-    record.placed = placed;
+    record.placed = placing.placed;
     record.copied = move.original.text(move.original.subtreeRange(move.heading));
+    return record;
+}
 
-    // Destination first, and only while the source is what the move was computed on.
-    if (!EntryWriter::statFile(move.sourcePath).sameStat(move.sourceFingerprint))
-        throw FileChanged(move.sourcePath);
-    m_held.holdBack(QFileInfo(move.destPath).fileName());
+bool SubtreeTransfer::keepForRestart(const Move &move, const RecentMoves::Move &record)
+{
     // What the move still has to settle, with the entry's bytes, is kept
     // where a restart finds it before the destination is written; it is
     // let go when the move ends with the entry in one file, or handed on
     // with the move to the look after the answer (remember()).
-    RecentMoves &moves = m_writer.store().recentMoves();
     const bool kept = !record.id.isEmpty() && move.sourcePath != move.destPath;
-    if (QString error; kept && !moves.begin(record, &error))
+    if (QString error; kept && !m_writer.store().recentMoves().begin(record, &error))
         throw RequestError::io(QStringLiteral("Cannot move the entry to %1: %2").arg(QFileInfo(move.destPath).fileName(), error));
-    const auto letGo = qScopeGuard([&moves, &record, kept] {
-        if (kept)
-            moves.abandon(record.id);
-    });
     DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: kept for a restart")
                                                   .arg(record.id, QFileInfo(move.destPath).fileName()));
-    m_writer.writeState(dest, destDoc.bytes());
+    return kept;
+}
+
+void SubtreeTransfer::writeDestination(const Move &move, const EntryWriter::FileState &dest, const Placing &placing,
+                                       RecentMoves::Move &record)
+{
+    m_writer.writeState(dest, placing.document.bytes());
     m_held.releaseSpares();
     DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: destination written")
                                                   .arg(record.id, QFileInfo(move.destPath).fileName()));
@@ -398,17 +389,22 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
     // A program that saved the destination from an older read may have
     // replaced what we wrote: the source keeps the entry then.
     bool unreadable = false;
-    if (!inDestination(move, placed, &unreadable)) {
-        if (unreadable)
-            undo(move, placed, record, RequestError::io(QStringLiteral("Cannot read %1 after writing it; the entry stays where it was")
-                                                    .arg(QFileInfo(move.destPath).fileName())));
-        DaemonLog::debug(QStringLiteral("store"),
-                         QStringLiteral("move of entry %1 to %2: another program replaced it; the entry stays in %3")
-                             .arg(record.id, QFileInfo(move.destPath).fileName(), QFileInfo(move.sourcePath).fileName()));
-        throw conflict(move.destPath, QStringLiteral("another program replaced it; the entry stays where it was"));
-    }
+    if (inDestination(move, placing.placed, &unreadable))
+        return;
+    if (unreadable)
+        undo(move, placing.placed, record,
+             RequestError::io(QStringLiteral("Cannot read %1 after writing it; the entry stays where it was")
+                                  .arg(QFileInfo(move.destPath).fileName())));
+    DaemonLog::debug(QStringLiteral("store"),
+                     QStringLiteral("move of entry %1 to %2: another program replaced it; the entry stays in %3")
+                         .arg(record.id, QFileInfo(move.destPath).fileName(), QFileInfo(move.sourcePath).fileName()));
+    throw conflict(move.destPath, QStringLiteral("another program replaced it; the entry stays where it was"));
+}
 
-    const QByteArray &copied = record.copied;
+std::optional<GtdMoves::Placed> SubtreeTransfer::writeSource(const Move &move, const Placing &placing,
+                                                             RecentMoves::Move &record, const GtdMoves::Placed &result)
+{
+    const QByteArray &placed = placing.placed;
     record.movedAtNs = RecentMoves::nowNs();
     record.wroteAtNs = record.movedAtNs;
     OrgDocument source = move.original;
@@ -436,7 +432,7 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
                     DaemonLog::debug(QStringLiteral("store"),
                                      QStringLiteral("move of entry %1 to %2: the source was saved without it meanwhile")
                                          .arg(record.id, QFileInfo(move.destPath).fileName()));
-                    return settle(move, source, heading, placed, level, record, result);
+                    return settle(move, source, heading, placed, placing.level, record, result);
                 }
                 // Renamed, its drawer moved away from the heading, or the file
                 // read in the middle of a save: the source may still hold the
@@ -445,8 +441,8 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
                 undo(move, placed, record,
                      conflict(move.sourcePath, QStringLiteral("the entry could not be found in it again")));
             }
-            if (fresh.document.text(fresh.document.subtreeRange(h)) != copied)
-                break; // the entry itself was edited: its copy is out of date
+            if (fresh.document.text(fresh.document.subtreeRange(h)) != record.copied)
+                return std::nullopt; // the entry itself was edited: its copy is out of date
             source = fresh.document;
             heading = h;
             fingerprint = fresh.fingerprint;
@@ -456,9 +452,13 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
                                                       .arg(record.id, QFileInfo(move.destPath).fileName()));
         if (m_writer.afterSourceWritten)
             m_writer.afterSourceWritten();
-        return settle(move, source, heading, placed, level, record, result);
+        return settle(move, source, heading, placed, placing.level, record, result);
     }
-    // The copy is out of date: the change starts again from the files as they are.
+    return std::nullopt;
+}
+
+void SubtreeTransfer::startAgain(const Move &move, const QByteArray &placed, const RecentMoves::Move &record)
+{
     DaemonLog::debug(QStringLiteral("store"), QStringLiteral("move of entry %1 to %2: the entry was edited meanwhile")
                                                   .arg(record.id, QFileInfo(move.destPath).fileName()));
     if (takeBack(move, placed)) {
@@ -466,6 +466,32 @@ GtdMoves::Placed SubtreeTransfer::run(const Move &move)
         throw FileChanged(move.sourcePath);
     }
     throw inBoth(move, conflict(move.sourcePath, QStringLiteral("the entry was edited during the move")));
+}
+
+GtdMoves::Placed SubtreeTransfer::run(const Move &move)
+{
+    // A move that must not write the source writes nothing at all.
+    m_writer.refuseOutsideRoots(move.sourcePath);
+    m_writer.checkEditorLock(move.sourcePath);
+    const EntryWriter::FileState dest = m_writer.readFile(move.destPath);
+    const Placing placing = place(move, dest);
+    RecentMoves::Move record = recordOf(move, placing);
+
+    // Destination first, and only while the source is what the move was computed on.
+    if (!EntryWriter::statFile(move.sourcePath).sameStat(move.sourceFingerprint))
+        throw FileChanged(move.sourcePath);
+    m_held.holdBack(QFileInfo(move.destPath).fileName());
+    const bool kept = keepForRestart(move, record);
+    const auto letGo = qScopeGuard([this, &record, kept] {
+        if (kept)
+            m_writer.store().recentMoves().abandon(record.id);
+    });
+    writeDestination(move, dest, placing, record);
+    if (const std::optional<GtdMoves::Placed> settled =
+            writeSource(move, placing, record, GtdMoves::Placed{move.destPath, placing.line + 1}))
+        return *settled;
+    // The copy is out of date: the change starts again from the files as they are.
+    startAgain(move, placing.placed, record);
 }
 
 GtdMoves::Placed SubtreeTransfer::settle(const Move &move, const OrgDocument &source, int heading,

@@ -81,6 +81,24 @@ private:
     // conflict when the file holds the entry's :ID: already, FileChanged
     // when the place is gone.
     Placing place(const Move &move, const EntryWriter::FileState &dest) const;
+    // The move as kept for the look after the answer and for a restart.
+    static RecentMoves::Move recordOf(const Move &move, const Placing &placing);
+    // Keeps the move where a restart finds it (an entry with an :ID: moved
+    // between files); true when it was kept; throws when it cannot be.
+    bool keepForRestart(const Move &move, const RecentMoves::Move &record);
+    // Writes the destination, and makes sure it holds the entry now: a
+    // conflict, the entry left in the source only, when it does not.
+    void writeDestination(const Move &move, const EntryWriter::FileState &dest, const Placing &placing,
+                          RecentMoves::Move &record);
+    // Writes the source without the entry (read again when it changed
+    // meanwhile, the entry still as copied) and settles the move; nullopt
+    // when the entry itself was edited since it was copied.
+    std::optional<GtdMoves::Placed> writeSource(const Move &move, const Placing &placing, RecentMoves::Move &record,
+                                                const GtdMoves::Placed &result);
+    // After the entry was edited during the move: the copy is taken out of
+    // the destination and the change starts again (FileChanged); a copy
+    // that stays makes the move a conflict naming both files.
+    [[noreturn]] void startAgain(const Move &move, const QByteArray &placed, const RecentMoves::Move &record);
     // The document without the subtree, its parent's statistics cookie recomputed.
     static OrgDocument withoutSubtree(const OrgDocument &doc, int h);
     // Headings with a keyword in the subtree of `h`.

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -22,17 +23,43 @@ std::optional<std::pair<bool, IcsFileSnapshot::Stamp>> boundedStamp(const QStrin
     });
 }
 
-// The file read (waited for at most the bound) and parsed here; one that
-// did not answer is a snapshot with only that error, kept by nobody.
-std::shared_ptr<const IcsFileSnapshot> boundedRead(const QString &path)
+// The file as read (nothing: it did not answer within the bound) parsed
+// here; one that did not answer is a snapshot with only that error, kept by
+// nobody.
+std::shared_ptr<const IcsFileSnapshot> snapshotOf(const QString &path, const std::optional<IcsFileSnapshot::Taken> &taken)
 {
-    if (const auto taken = BoundedFileAccess::run<IcsFileSnapshot::Taken>(path, &IcsFileSnapshot::take))
+    if (taken)
         return std::make_shared<const IcsFileSnapshot>(IcsFileSnapshot::parsed(*taken));
     IcsFileSnapshot unanswered;
     unanswered.path = path;
     unanswered.error = BoundedFileAccess::notAnsweringReason();
     unanswered.notAnswering = true;
     return std::make_shared<const IcsFileSnapshot>(std::move(unanswered));
+}
+
+// The file read (waited for at most the bound) and parsed here.
+std::shared_ptr<const IcsFileSnapshot> boundedRead(const QString &path)
+{
+    return snapshotOf(path, BoundedFileAccess::run<IcsFileSnapshot::Taken>(path, &IcsFileSnapshot::take));
+}
+
+// The stale files split into runs of consecutive ones, each read on one
+// helper: up to 16 files or 4 MiB, and no longer than keeps `workers`
+// threads busy.
+std::vector<std::pair<size_t, size_t>> readRuns(const std::vector<qint64> &sizes, size_t workers)
+{
+    const size_t longest = std::clamp<size_t>((sizes.size() + workers - 1) / workers, 1, 16);
+    std::vector<std::pair<size_t, size_t>> runs;
+    qint64 bytes = 0;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        if (runs.empty() || runs.back().second - runs.back().first >= longest || bytes >= 4 * 1024 * 1024) {
+            runs.emplace_back(i, i);
+            bytes = 0;
+        }
+        ++runs.back().second;
+        bytes += std::max<qint64>(sizes[i], 0);
+    }
+    return runs;
 }
 
 } // namespace
@@ -111,18 +138,32 @@ std::vector<std::shared_ptr<const IcsFileSnapshot>> IcsFileCache::getAll(const Q
     }
     if (stale.empty())
         return out;
-    // Files not read before (the first request, a changed folder) are parsed
-    // on a few threads at once.
+    // Files not read before (the first request, a changed folder) are read
+    // in runs, each on one helper and each file waited for at most the bound
+    // (one hand-over per run, not per file), and parsed on a few threads at
+    // once.
     const size_t workers = std::min<size_t>({size_t(4), size_t(std::max(1, QThread::idealThreadCount())),
                                              stale.size() / 64 + 1});
-    auto readShare = [&](size_t first) {
-        for (size_t k = first; k < stale.size(); k += workers)
-            out[stale[k]] = boundedRead(paths.at(qsizetype(stale[k])));
+    std::vector<qint64> sizes;
+    sizes.reserve(stale.size());
+    for (size_t k : stale)
+        sizes.push_back(stamps[k] ? stamps[k]->second.size : 0);
+    const std::vector<std::pair<size_t, size_t>> runs = readRuns(sizes, workers);
+    std::atomic<size_t> nextRun{0};
+    auto readRunsInTurn = [&] {
+        for (size_t r = nextRun++; r < runs.size(); r = nextRun++) {
+            QStringList runPaths;
+            for (size_t k = runs[r].first; k < runs[r].second; ++k)
+                runPaths << paths.at(qsizetype(stale[k]));
+            const auto taken = BoundedFileAccess::runEach<IcsFileSnapshot::Taken>(runPaths, &IcsFileSnapshot::take);
+            for (size_t k = runs[r].first; k < runs[r].second; ++k)
+                out[stale[k]] = snapshotOf(runPaths.at(qsizetype(k - runs[r].first)), taken[k - runs[r].first]);
+        }
     };
     std::vector<std::thread> threads;
     for (size_t w = 1; w < workers; ++w)
-        threads.emplace_back(readShare, w);
-    readShare(0);
+        threads.emplace_back(readRunsInTurn);
+    readRunsInTurn();
     for (std::thread &thread : threads)
         thread.join();
     std::lock_guard lock(m_mutex);

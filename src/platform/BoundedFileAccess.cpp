@@ -166,9 +166,12 @@ void helperLoop()
     }
 }
 
+std::atomic<quint64> handOvers{0};
+
 // Hands the batch to a helper, made when none is idle; false when none can be made.
 bool handOver(BoundedFileHelpers &h, const std::shared_ptr<BoundedFileBatch> &batch)
 {
+    handOvers.fetch_add(1, std::memory_order_relaxed);
     if (h.idle <= qsizetype(h.queue.size())) {
         try {
             std::thread(helperLoop).detach();
@@ -183,6 +186,11 @@ bool handOver(BoundedFileHelpers &h, const std::shared_ptr<BoundedFileBatch> &ba
 }
 
 } // namespace
+
+quint64 BoundedFileAccess::handOversMade()
+{
+    return handOvers.load(std::memory_order_relaxed);
+}
 
 std::chrono::milliseconds BoundedFileAccess::bound()
 {

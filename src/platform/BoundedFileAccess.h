@@ -49,6 +49,10 @@ public:
         return std::move(*results);
     }
 
+    // How many batches of looks were handed to helpers so far (each costs
+    // a thread's wake-up): what a caller reading many files weighs.
+    static quint64 handOversMade();
+
     // Whether the file's folder answers: false while a look at a file in it
     // has not come back.
     static bool answers(const QString &path);

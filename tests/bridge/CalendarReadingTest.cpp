@@ -1,6 +1,7 @@
 #include "bridge/CalendarProvider.h"
 #include "bridge/IcsFileSnapshot.h"
 #include "bridge/PimCollection.h"
+#include "platform/BoundedFileAccess.h"
 #include "support/TempHome.h"
 #include "support/QtPrinters.h"
 
@@ -355,6 +356,23 @@ TEST_F(CalendarReadingTest, ARequestForOneCalendarTouchesOnlyWhatChanged)
     EXPECT_EQ(seen, (QStringList{"First", "Second!"}));
     EXPECT_GE(again.stamps, 2u);
     EXPECT_LE(again.stamps, 6u); // its two files, the folder, and the changed file read
+}
+
+// The first request over a calendar of many files reads them in runs, each
+// handed to a helper at once, not one hand-over per file; every event is
+// there.
+TEST_F(CalendarReadingTest, AFirstRequestReadsManyFilesInRuns)
+{
+    constexpr int files = 200;
+    home.writeFile(kRoot + "many/displayname", "Many");
+    for (int i = 0; i < files; ++i)
+        home.writeFile(kRoot + QStringLiteral("many/e%1.ics").arg(i),
+                       calendar("BEGIN:VEVENT\r\nUID:m" + QByteArray::number(i) + "\r\nSUMMARY:Event " + QByteArray::number(i)
+                                + "\r\nDTSTART:20240501T080000Z\r\nEND:VEVENT\r\n"));
+    const quint64 before = BoundedFileAccess::handOversMade();
+    const QJsonObject reply = eventsBetween({2024, 5, 1}, {2024, 5, 1}, "Many");
+    EXPECT_EQ(reply.value("events").toArray().size(), files);
+    EXPECT_LE(BoundedFileAccess::handOversMade() - before, quint64(files / 4));
 }
 
 } // namespace calendar_reading_test

@@ -1,8 +1,10 @@
 # Test registration shared by every test folder.
 #
-#   tarsel_add_test(<binary> SOURCES <files...> [LIBS <targets...>] [X11] [KEYRING] [WM] [TIMEOUT <s>])
+#   tarsel_add_test(<binary> SOURCES <files...> [LIBS <targets...>] [X11] [KEYRING] [WM] [TIMEOUT <s>]
+#                   [SUITE_TIMEOUTS <suite>=<s>...])
 #
-# TIMEOUT (120 s unless given) is doubled in a sanitized build.
+# TIMEOUT (120 s unless given) is doubled in a sanitized build; so is each of
+# SUITE_TIMEOUTS, the time of a suite whose own work needs more than that.
 #
 # Each GoogleTest suite becomes one ctest test, running that suite's cases in
 # one process (discovered when ctest runs, so building never starts a test
@@ -34,13 +36,25 @@ function(tarsel_add_wm_fixture)
 endfunction()
 
 function(tarsel_add_test name)
-  cmake_parse_arguments(T "X11;KEYRING;WM" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "X11;KEYRING;WM" "TIMEOUT" "SOURCES;LIBS;SUITE_TIMEOUTS" ${ARGN})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
   # The daemons and libraries under test run several times slower with the
   # sanitizers' checks, and a suite's time grows with the machine's load:
   # the time-out, there to end a hung suite, grows with them.
+  set(suite_timeouts "")
+  foreach(entry IN LISTS T_SUITE_TIMEOUTS)
+    if(NOT entry MATCHES "^([^=]+)=([0-9]+)$")
+      message(FATAL_ERROR "tarsel_add_test(${name}): SUITE_TIMEOUTS wants <suite>=<seconds>, not ${entry}")
+    endif()
+    set(suite "${CMAKE_MATCH_1}")
+    set(seconds "${CMAKE_MATCH_2}")
+    if(TARSEL_SANITIZE)
+      math(EXPR seconds "${seconds} * 2")
+    endif()
+    string(APPEND suite_timeouts " ${suite}=${seconds}")
+  endforeach()
   if(TARSEL_SANITIZE)
     math(EXPR T_TIMEOUT "${T_TIMEOUT} * 2")
   endif()
@@ -81,7 +95,7 @@ function(tarsel_add_test name)
      NOT [==[${list_file}]==] IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\")
     include([==[${CMAKE_SOURCE_DIR}/cmake/TarselSuiteDiscovery.cmake]==])
     tarsel_discover_suites([==[${exe}]==] [==[${list_file}]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==]
-                           [=[${props_text}]=])
+                           [=[${props_text}]=] [==[${suite_timeouts}]==])
   endif()
   include([==[${list_file}]==])
 else()

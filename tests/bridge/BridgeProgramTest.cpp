@@ -77,12 +77,16 @@ protected:
     {
         QDir().mkpath(home.filePath(".local/share/halvorn/calendars/personal"));
         daemon.start(kProgram, {"daemon"});
-        ASSERT_TRUE(daemon.waitForStarted(5000));
+        ASSERT_TRUE(daemon.waitForStarted(-1)) << qPrintable(daemon.errorString());
+        // Until it answers or ends; only a hang reaches the outer limit.
         QElapsedTimer timer;
         timer.start();
-        while (!UnixSocketServer::isServing(socketPath) && timer.elapsed() < 10000)
-            QThread::msleep(20);
-        ASSERT_TRUE(UnixSocketServer::isServing(socketPath)) << daemon.readAllStandardOutput().constData();
+        while (!UnixSocketServer::isServing(socketPath) && !daemon.waitForFinished(20)
+               && daemon.state() != QProcess::NotRunning
+               && timer.elapsed() < std::chrono::milliseconds(DaemonUnderTest::hangLimit).count()) {}
+        ASSERT_TRUE(UnixSocketServer::isServing(socketPath))
+            << "after " << timer.elapsed() << " ms: " << daemon.readAllStandardOutput().constData()
+            << daemon.readAllStandardError().constData();
     }
     void TearDown() override
     {

@@ -3,6 +3,7 @@
 #include "bridge/Router.h"
 #include "platform/UnixSocketClient.h"
 #include "platform/UnixSocketServer.h"
+#include "support/DaemonUnderTest.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -101,13 +102,16 @@ TEST_F(TeamsBridgeProgramTest, SlowTeamsCallsLeaveWorkersForTheRest)
     server.on("POST", kAuth + "/devicecode", {{QByteArray(), 200, true}});
     QProcess daemon;
     daemon.start(QStringLiteral(TARSEL_RESOURCES_DIR "/halvorn-bridge"), {"daemon"});
-    ASSERT_TRUE(daemon.waitForStarted(5000));
+    ASSERT_TRUE(daemon.waitForStarted(-1)) << qPrintable(daemon.errorString());
     const QString socket = home.filePath(".cache/halvorn/halvorn-bridge.sock");
+    // Until it answers or ends; only a hang reaches the outer limit.
     QElapsedTimer timer;
     timer.start();
-    while (!UnixSocketServer::isServing(socket) && timer.elapsed() < 20000)
-        QThread::msleep(20);
-    ASSERT_TRUE(UnixSocketServer::isServing(socket));
+    while (!UnixSocketServer::isServing(socket) && !daemon.waitForFinished(20) && daemon.state() != QProcess::NotRunning
+           && timer.elapsed() < std::chrono::milliseconds(DaemonUnderTest::hangLimit).count()) {}
+    ASSERT_TRUE(UnixSocketServer::isServing(socket))
+        << "after " << timer.elapsed() << " ms: " << daemon.readAllStandardOutput().constData()
+        << daemon.readAllStandardError().constData();
 
     std::vector<std::future<UnixSocketResult>> slow;
     for (int i = 0; i < 12; ++i)

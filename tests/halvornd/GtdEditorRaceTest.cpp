@@ -2,6 +2,8 @@
 // is ever lost, and every answer is either a success or "conflict".
 #include "GtdFixture.h"
 
+#include "support/WaitUntil.h"
+
 #include <QFile>
 #include <QJsonDocument>
 
@@ -268,6 +270,7 @@ TEST_F(GtdEditorEmptyingRaceTest, AnEditorEmptyingTheFileAtEachSaveNeverMakesATa
     const QByteArray call = "* NEXT Call Ann\n:PROPERTIES:\n:ID: t-call\n:END:\n";
     const QByteArray versions[2] = {"#+TITLE: Inbox\n" + milk + call, "#+TITLE: Inbox\n" + call + milk};
     std::atomic<bool> stop{false};
+    std::atomic<bool> editorEnded{false};
     std::atomic<int> saves{0};
     std::thread editor([&] {
         while (!stop.load()) {
@@ -283,10 +286,19 @@ TEST_F(GtdEditorEmptyingRaceTest, AnEditorEmptyingTheFileAtEachSaveNeverMakesATa
             ++saves;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
+        editorEnded = true;
     });
+    // The race runs however slowly the machine lets it: every update is
+    // followed by at least one save before the next, so a crowded machine
+    // that gives the editor few turns makes the case longer, not blind. At
+    // least a hundred updates; then up to 1500, for as long as two minutes.
     int written = 0, conflicts = 0, missing = 0, updates = 0;
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    for (; updates < 1500 && std::chrono::steady_clock::now() < limit; ++updates) {
+    bool editorStalled = false;
+    const auto started = std::chrono::steady_clock::now();
+    for (; missing < 5 && !editorStalled
+           && (updates < 100 || (updates < 1500 && std::chrono::steady_clock::now() - started < std::chrono::seconds(120)));
+         ++updates) {
+        const int savesBefore = saves.load();
         const QJsonObject r = reply(QStringLiteral("update"), {{QStringLiteral("task_id"), QStringLiteral("t-milk")},
                                                                {QStringLiteral("title"), QStringLiteral("Milk %1").arg(updates % 2)}});
         const QString code = r.value(QStringLiteral("code")).toString();
@@ -297,14 +309,16 @@ TEST_F(GtdEditorEmptyingRaceTest, AnEditorEmptyingTheFileAtEachSaveNeverMakesATa
         } else {
             ++missing;
             ADD_FAILURE() << QJsonDocument(r).toJson(QJsonDocument::Compact).toStdString();
-            if (missing >= 5)
-                break;
         }
+        editorStalled = !waitUntil([&] { return saves.load() > savesBefore || editorEnded.load(); }, DaemonUnderTest::hangLimit)
+            || editorEnded.load();
     }
     stop = true;
     editor.join();
     std::cout << "beside " << saves.load() << " saves emptying the file: " << updates << " updates, " << written
               << " written, " << conflicts << " conflicts, " << missing << " not found\n";
+    EXPECT_FALSE(editorStalled) << "the editor " << (editorEnded.load() ? "could not save" : "made no save") << " after "
+                                << saves.load() << " saves";
     EXPECT_EQ(missing, 0);
-    EXPECT_GT(saves.load(), 100);
+    EXPECT_GE(saves.load(), 100);
 }

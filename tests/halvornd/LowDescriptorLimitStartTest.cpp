@@ -27,7 +27,7 @@ TEST(LowDescriptorLimitStart, HalvorndServesOrExitsSayingWhyAtEveryLimit)
         const QStringList args{QStringLiteral("-c"), QStringLiteral("ulimit -n %1 && exec \"$0\" \"$@\"").arg(limit),
                                DaemonUnderTest::resourcesDir() + QStringLiteral("/halvornd"), QStringLiteral("--no-watch")};
         auto daemon = DaemonUnderTest::launch(home, QStringLiteral("/bin/sh"), args, home.cacheDir() + QStringLiteral("/halvorn.sock"),
-                                              QStringLiteral("halvornd.log"), 60s);
+                                              QStringLiteral("halvornd.log"));
         if (daemon->isReady()) {
             const QJsonObject reply = daemon->query(QJsonObject{{"module", "gtd"}, {"cmd", "metrics"}}, 60s);
             EXPECT_FALSE(reply.isEmpty()) << "no reply at a limit of " << limit;

@@ -136,6 +136,13 @@ protected:
     }
 };
 
+// The refile at every count of free descriptors, each in a fresh home and
+// daemon (half of them beside a thousand files): most of the binary's time
+// on a crowded machine, so a suite of its own, with the time it needs.
+class MovesShortOfDescriptorsRefileTest : public MovesShortOfDescriptorsTest
+{
+};
+
 class MoveRunsShortTest : public GtdMoveFixture
 {
 };
@@ -163,7 +170,7 @@ QStringList taskLines(const QJsonObject &reply)
 // files: moved (in house.org only), refused with the entry in Inbox.org
 // only, or an error naming both files with the entry listed as in both.
 // Never "not found" or a conflict.
-TEST_F(MovesShortOfDescriptorsTest, ARefileEndsInOneFileOrIsToldAsInBoth)
+TEST_F(MovesShortOfDescriptorsRefileTest, ARefileEndsInOneFileOrIsToldAsInBoth)
 {
 #if defined(TARSEL_SANITIZED_BUILD)
     // The undefined-behaviour checker's own checks need descriptors the

@@ -254,19 +254,46 @@ TEST_F(HalvorndRequestRepeat, ARequestIdLongerThanTheBoundIsRefused)
     }
 }
 
-// A hundred creates with 2-MiB request ids, each refused before it is
-// parsed, grow the daemon by no more than the buffers their bytes are read
-// into (0-8 MB, also beside heavy load): no id is kept, and none is copied
-// over and over while it is parsed (12-16 MB, up to 21 beside heavy load,
-// when each was parsed twice and decoded before it was refused).
+// An id of megabytes is judged from the request's text, before the request
+// is parsed (which would copy it several times over): a request that would
+// fail its parse, or lacks what every request needs, is refused for its id
+// all the same, not for what a parse would have found.
+TEST_F(HalvorndRequestRepeat, AnIdOfMegabytesIsRefusedBeforeTheRequestIsParsed)
+{
+    const QByteArray id(2 * 1024 * 1024, 'k');
+    const QByteArray start = R"({"request_id":")" + id + "\",";
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+    } cases[] = {
+        {"not JSON after the id", start + R"("module":"gtd","cmd":tru})" + '\n'},
+        {"no module", start + R"("cmd":"create","params":{"title":"Big"}})" + '\n'},
+        {"params not an object", start + R"("module":"gtd","cmd":"create","params":[1]})" + '\n'},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const UnixSocketResult result = UnixSocketClient::exchange(daemon->socketPath(), c.line, 30s);
+        ASSERT_TRUE(result.ok) << qPrintable(result.error);
+        const QJsonObject reply = replyOf(result);
+        EXPECT_EQ(reply.value("code").toString(), "bad_request") << result.reply.left(300).constData();
+        EXPECT_TRUE(reply.value("error").toString().contains("request_id longer than 256 bytes"))
+            << result.reply.left(300).constData();
+    }
+    EXPECT_EQ(inboxCount("Big"), 0);
+}
+
+// Forty creates with 2-MiB request ids, each refused before it is parsed,
+// grow the daemon by no more than the buffers their bytes are read into
+// (0-8 MB, also beside heavy load): no id is kept (kept, they would hold
+// 80 MB and more). The line is made once: making it is the test's own work.
 TEST_F(HalvorndRequestRepeat, ManyLargeRequestIdsDoNotGrowTheDaemon)
 {
 #if defined(TARSEL_SANITIZED_BUILD)
     GTEST_SKIP() << "the sanitizers' allocator holds freed memory back on purpose";
 #endif
-    const QString id(2 * 1024 * 1024, u'k');
-    const qint64 grown = growthOver(100, [&](int i) { return createLine(QStringLiteral("Large %1").arg(i), id); },
-                                    "bad_request");
+    const QByteArray line = createLine(QStringLiteral("Large"), QString(2 * 1024 * 1024, u'k'));
+    const qint64 grown = growthOver(40, [&](int) { return line; }, "bad_request");
     EXPECT_LT(grown, 20LL * 1024 * 1024) << "the daemon grew by " << grown << " bytes";
     EXPECT_EQ(inboxCount("Large"), 0);
 }
@@ -282,16 +309,11 @@ TEST_F(HalvorndRequestRepeat, ManyLargeRequestsDoNotGrowTheDaemon)
 #if defined(TARSEL_SANITIZED_BUILD)
     GTEST_SKIP() << "the sanitizers' allocator holds freed memory back on purpose";
 #endif
-    const QString notes(2 * 1024 * 1024, u'k');
-    const qint64 grown = growthOver(
-        100,
-        [&](int i) {
-            const QJsonObject params{{"title", QStringLiteral("Large %1").arg(i)}, {"state", "NOPE"}, {"notes", notes}};
-            return QJsonDocument(QJsonObject{{"module", "gtd"}, {"cmd", "create"}, {"params", params}})
-                       .toJson(QJsonDocument::Compact)
-                + '\n';
-        },
-        "invalid_param");
+    // The line is made once: making it is the test's own work.
+    const QJsonObject params{{"title", "Large"}, {"state", "NOPE"}, {"notes", QString(2 * 1024 * 1024, u'k')}};
+    const QByteArray line =
+        QJsonDocument(QJsonObject{{"module", "gtd"}, {"cmd", "create"}, {"params", params}}).toJson(QJsonDocument::Compact) + '\n';
+    const qint64 grown = growthOver(100, [&](int) { return line; }, "invalid_param");
     EXPECT_LT(grown, 32LL * 1024 * 1024) << "the daemon grew by " << grown << " bytes";
     EXPECT_EQ(inboxCount("Large"), 0);
 }

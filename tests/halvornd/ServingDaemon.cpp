@@ -72,7 +72,7 @@ std::unique_ptr<DaemonUnderTest> launch(TempHome &home, const ServingDaemon &d, 
     QStringList args{QStringLiteral("-c"), limits + QStringLiteral(" && exec \"$0\" \"$@\""), d.program};
     args += d.args;
     return DaemonUnderTest::launch(home, QStringLiteral("/bin/sh"), args, home.cacheDir() + QLatin1Char('/') + d.socketName,
-                                   QStringLiteral("%1.log").arg(QLatin1String(d.name)), kShortageBound);
+                                   QStringLiteral("%1.log").arg(QLatin1String(d.name)));
 }
 
 bool succeeded(const UnixSocketResult &r)

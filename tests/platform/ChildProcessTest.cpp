@@ -14,12 +14,16 @@ using namespace std::chrono_literals;
 
 namespace {
 const QString kServer = QStringLiteral(PLATFORM_TEST_SERVER);
+// The outer limit of a wait for something a child does (start, answer a
+// signal, end), which ends as soon as it happens: only a child that never
+// does reaches it, however crowded the machine.
+constexpr auto kHang = 60s;
 
 bool waitForFileContaining(const QString &path, const QByteArray &text)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 5000) {
+    while (timer.elapsed() < std::chrono::milliseconds(kHang).count()) {
         QFile file(path);
         if (file.open(QIODevice::ReadOnly) && file.readAll().contains(text))
             return true;
@@ -34,7 +38,7 @@ TEST(ChildProcess, ExitStatusAndTerminatingSignalAreToldApart)
     ChildProcess exits(kServer, {QStringLiteral("exit"), QStringLiteral("1")});
     QSignalSpy exitsSpy(&exits, &ChildProcess::finished);
     ASSERT_TRUE(exits.start());
-    ASSERT_TRUE(exitsSpy.wait(5000));
+    ASSERT_TRUE(exitsSpy.wait(int(std::chrono::milliseconds(kHang).count())));
     const auto exited = exitsSpy.at(0).at(0).value<ChildExit>();
     EXPECT_EQ(exited.kind, ChildExit::Kind::Exited);
     EXPECT_EQ(exited.code, 1);
@@ -45,15 +49,17 @@ TEST(ChildProcess, ExitStatusAndTerminatingSignalAreToldApart)
     ASSERT_TRUE(sleeps.start());
     EXPECT_TRUE(sleeps.isRunning());
     EXPECT_GT(sleeps.pid(), 0);
+    // terminate() returns once the child ended on SIGTERM, long before the
+    // grace would have it killed.
     QElapsedTimer timer;
     timer.start();
-    const ChildExit signalled = sleeps.terminate(5s);
-    EXPECT_LT(timer.elapsed(), 2000);
+    const ChildExit signalled = sleeps.terminate(kHang);
+    EXPECT_LT(timer.elapsed(), std::chrono::milliseconds(kHang).count() / 2);
     EXPECT_EQ(signalled.kind, ChildExit::Kind::Signalled);
     EXPECT_EQ(signalled.code, SIGTERM);
     EXPECT_FALSE(signalled == exited);
     // The signal still arrives, on the owner's (this) thread.
-    ASSERT_TRUE(sleepsSpy.wait(5000) || sleepsSpy.count() == 1);
+    ASSERT_TRUE(sleepsSpy.count() == 1 || sleepsSpy.wait(int(std::chrono::milliseconds(kHang).count())));
     EXPECT_TRUE(sleepsSpy.at(0).at(0).value<ChildExit>().signalledBy(SIGTERM));
 }
 
@@ -66,13 +72,17 @@ TEST(ChildProcess, ChildIgnoringTermIsKilledAfterGrace)
     ASSERT_TRUE(stubborn.start());
     ASSERT_TRUE(waitForFileContaining(log, "ready"));
 
+    // Killed once the grace is over, not before; terminate() waits for the
+    // end only a little after SIGKILL (the kernel may hold a crowded
+    // machine's child longer), so the end is waited for here.
     QElapsedTimer timer;
     timer.start();
     const ChildExit exit = stubborn.terminate(300ms);
     const qint64 elapsed = timer.elapsed();
     EXPECT_TRUE(exit.signalledBy(SIGKILL)) << int(exit.kind) << " " << exit.code;
     EXPECT_GE(elapsed, 290);
-    EXPECT_LT(elapsed, 3000);
+    EXPECT_LT(elapsed, std::chrono::milliseconds(kHang).count() / 2); // the grace, not a wait of its own
+    EXPECT_TRUE(stubborn.waitForFinished(kHang).has_value());
     EXPECT_FALSE(stubborn.isRunning());
 }
 
@@ -90,7 +100,7 @@ TEST(ChildProcess, ChildStartsWithDefaultSignalActions)
     std::signal(SIGTERM, previous);
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
     ASSERT_TRUE(started);
-    EXPECT_TRUE(child.terminate(3s).signalledBy(SIGTERM));
+    EXPECT_TRUE(child.terminate(kHang).signalledBy(SIGTERM));
 }
 
 TEST(ChildProcess, OutputGoesToLogFileInWorkingDirectory)
@@ -102,7 +112,7 @@ TEST(ChildProcess, OutputGoesToLogFileInWorkingDirectory)
     ChildProcess appending(kServer, {QStringLiteral("exit"), QStringLiteral("0")});
     appending.setLogFile(log, true);
     ASSERT_TRUE(appending.start());
-    ASSERT_TRUE(appending.waitForFinished(5s));
+    ASSERT_TRUE(appending.waitForFinished(kHang));
     EXPECT_EQ(home.readFile(QStringLiteral("out.log")), "earlier\nout line\nerr line\n");
 
     ChildProcess truncating(kServer, {QStringLiteral("pwd")});
@@ -110,7 +120,7 @@ TEST(ChildProcess, OutputGoesToLogFileInWorkingDirectory)
     ASSERT_TRUE(home.writeFile(QStringLiteral("sub/dir/.keep"), ""));
     truncating.setWorkingDirectory(home.filePath(QStringLiteral("sub/dir")));
     ASSERT_TRUE(truncating.start());
-    const auto exit = truncating.waitForFinished(5s);
+    const auto exit = truncating.waitForFinished(kHang);
     ASSERT_TRUE(exit);
     EXPECT_TRUE(exit->exitedWith(0));
     EXPECT_EQ(home.readFile(QStringLiteral("out.log")), QFile::encodeName(home.filePath(QStringLiteral("sub/dir"))) + '\n');

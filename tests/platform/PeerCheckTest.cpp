@@ -1,5 +1,6 @@
 #include "platform/UnixSocketClient.h"
 #include "platform/UnixSocketServer.h"
+#include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 
 #include <QElapsedTimer>
@@ -46,15 +47,25 @@ TEST(PeerCheck, ServerRefusesPeerOfAnotherUid)
         ::execl(program.constData(), program.constData(), "serve", encodedSocket.constData(), nullptr);
         ::_exit(98);
     }
+    // Until it answers or ends; only a hang reaches the outer limit.
     QElapsedTimer timer;
     timer.start();
-    while (!UnixSocketServer::isServing(socket) && timer.elapsed() < 5000)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(UnixSocketServer::isServing(socket));
-
-    const UnixSocketResult r = UnixSocketClient::exchange(socket, "{\"module\":\"gtd\"}\n", 5s);
-    ::kill(pid, SIGTERM);
     int status = 0;
+    bool ended = false;
+    while (!UnixSocketServer::isServing(socket) && !ended
+           && timer.elapsed() < std::chrono::milliseconds(DaemonUnderTest::hangLimit).count()) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        std::this_thread::sleep_for(10ms);
+    }
+    if (!ended && !UnixSocketServer::isServing(socket)) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+    }
+    ASSERT_FALSE(ended) << "the server ended (status " << status << ") before it served";
+    ASSERT_TRUE(UnixSocketServer::isServing(socket)) << "no answer after " << timer.elapsed() << " ms";
+
+    const UnixSocketResult r = UnixSocketClient::exchange(socket, "{\"module\":\"gtd\"}\n", 30s);
+    ::kill(pid, SIGTERM);
     ::waitpid(pid, &status, 0);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.reply.isEmpty());

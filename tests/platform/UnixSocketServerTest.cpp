@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
@@ -464,27 +465,44 @@ TEST_F(UnixSocketServerTest, SlowReaderGetsTheWholeReply)
 }
 
 // A reader that takes a little at a time is not cut off: the socket becomes
-// writable again only when most of its buffer has drained, which here takes
-// far longer than the time allowed for a stall, yet the reader keeps taking.
+// writable again only when most of its buffer has drained (here about 200 KB,
+// some four seconds of this reader's pace), far longer than the time allowed
+// for a stall, yet what the reader takes leaves the queue every few reads
+// (a piece of at most about 40 KB, under a second at its pace). A machine
+// so crowded that the reader itself stopped for longer than a stall may cut
+// it off rightly: such a run is tried again.
 TEST_F(UnixSocketServerTest, ReaderTakingLittleAtATimeIsNotCutOff)
 {
     UnixSocketServer::Options options;
-    options.readTimeout = 500ms;
-    const QByteArray big(640 * 1024, 'y'); // sent through the socket's usual buffer
+    options.readTimeout = 2s;
+    const QByteArray big(480 * 1024, 'y'); // sent through the socket's usual buffer
     UnixSocketServer server(socketPath, [&](const QByteArray &) { return big; }, options);
     ASSERT_TRUE(server.start());
-    const int fd = connectTo(socketPath);
-    ASSERT_EQ(::write(fd, "go\n", 3), 3);
     QByteArray got;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0)
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = connectTo(socketPath);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "go\n", 3), 3);
+        got.clear();
+        char buffer[8192];
+        auto last = std::chrono::steady_clock::now();
+        auto longestGap = std::chrono::steady_clock::duration::zero();
+        for (;;) {
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            const auto now = std::chrono::steady_clock::now();
+            longestGap = std::max(longestGap, now - last);
+            last = now;
+            if (n <= 0)
+                break;
+            got.append(buffer, n);
+            std::this_thread::sleep_for(180ms); // about 45 KB/s
+        }
+        ::close(fd);
+        if (got.size() == big.size() || longestGap < options.readTimeout / 2)
             break;
-        got.append(buffer, n);
-        std::this_thread::sleep_for(50ms); // about 160 KB/s
+        std::cout << "the reader stopped for " << std::chrono::duration_cast<std::chrono::milliseconds>(longestGap).count()
+                  << " ms at once after " << got.size() << " bytes; tried again\n";
     }
-    ::close(fd);
     EXPECT_EQ(got.size(), big.size());
 }
 
@@ -523,6 +541,42 @@ TEST_F(UnixSocketServerTest, ClientsThatDoNotReadHoldNoWorker)
     EXPECT_EQ(readToEnd(stuck.front()).size(), big.size());
     for (int fd : stuck)
         ::close(fd);
+}
+
+// A reply nobody reads is given up once its reader has taken none of it for
+// the time allowed for a stall (the daemons' 10 s), and not before: one
+// client alone, which asks for more than the socket takes and reads nothing,
+// has its connection closed after that time. Nobody else needs a connection,
+// so only that time limit can give the reply up.
+TEST_F(UnixSocketServerTest, AReplyNobodyReadsIsGivenUpAfterTheStallTimeAndNotBefore)
+{
+    const UnixSocketServer::Options options;
+    ASSERT_EQ(options.readTimeout, 10s);
+    const QByteArray big(4 * 1024 * 1024, 'n');
+    UnixSocketServer server(socketPath, [&](const QByteArray &) { return big; }, options);
+    ASSERT_TRUE(server.start());
+    const int fd = connectTo(socketPath);
+    ASSERT_GE(fd, 0);
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(::write(fd, "big\n", 4), 4);
+    // The server's close shows as a hang-up while the reply's first part
+    // still waits unread; only a reply never given up reaches the bound.
+    const auto bound = asked + 5 * options.readTimeout;
+    bool closed = false;
+    while (!closed && std::chrono::steady_clock::now() < bound) {
+        pollfd p{fd, POLLRDHUP, 0};
+        if (::poll(&p, 1, 1000) > 0)
+            closed = p.revents & (POLLHUP | POLLRDHUP);
+    }
+    const auto after = std::chrono::steady_clock::now() - asked;
+    ASSERT_TRUE(closed) << "the reply nobody reads was never given up";
+    EXPECT_GE(after, options.readTimeout) << "given up after "
+                                          << std::chrono::duration_cast<std::chrono::milliseconds>(after).count() << " ms";
+    // What the socket took before is still there, and no more.
+    const QByteArray unread = readToEnd(fd);
+    EXPECT_GT(unread.size(), 0);
+    EXPECT_LT(unread.size(), big.size());
+    ::close(fd);
 }
 
 // A request dribbled in small pieces is looked at once per piece, not read

@@ -29,7 +29,7 @@ std::unique_ptr<DaemonUnderTest> DaemonUnderTest::bridge(TempHome &home, const Q
 {
     return launch(home, resourcesDir() + QStringLiteral("/halvorn-bridge"), args,
                   home.cacheDir() + QStringLiteral("/halvorn-bridge.sock"), QStringLiteral("halvorn-bridge.log"),
-                  std::chrono::seconds(15), environment);
+                  hangLimit, environment);
 }
 
 std::unique_ptr<DaemonUnderTest> DaemonUnderTest::launch(TempHome &home, const QString &program, const QStringList &args,

@@ -14,13 +14,21 @@
 class TempHome;
 
 // One of our real daemons running in a temporary home, for end-to-end tests.
-// The factories start it and wait until its socket answers; check isReady()
-// (error() says why not, with the end of the daemon's log).
+// The factories start it and wait until its socket answers or its process
+// ends; check isReady() (error() says why not, with the end of the daemon's
+// log).
 class DaemonUnderTest
 {
 public:
+    // How long a start may take before the wait for it gives up: only a
+    // daemon that hangs reaches it (a crowded machine, the sanitizers' checks
+    // and a large tree make a start slow, never this slow). Below the
+    // shortest time a suite is given, so that the failure and the daemon's
+    // log are reported rather than the suite being ended unheard.
+    static constexpr std::chrono::seconds hangLimit{100};
+
     static std::unique_ptr<DaemonUnderTest> halvornd(TempHome &home, const QStringList &args = {},
-                                                     std::chrono::milliseconds readyTimeout = std::chrono::seconds(15));
+                                                     std::chrono::milliseconds readyTimeout = hangLimit);
     // Variables the daemon's environment has besides this process's (a
     // machine zone, TZ).
     using Environment = QList<std::pair<QByteArray, QByteArray>>;
@@ -29,7 +37,7 @@ public:
     // Any program that serves `socketPath`; its output goes to `<home>/<logName>`.
     static std::unique_ptr<DaemonUnderTest> launch(TempHome &home, const QString &program, const QStringList &args,
                                                    const QString &socketPath, const QString &logName,
-                                                   std::chrono::milliseconds readyTimeout = std::chrono::seconds(15),
+                                                   std::chrono::milliseconds readyTimeout = hangLimit,
                                                    const Environment &environment = {});
     // Where the daemons are built (TARSEL_RESOURCES, else the build's folder).
     static QString resourcesDir();

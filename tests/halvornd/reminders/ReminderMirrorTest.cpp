@@ -434,11 +434,14 @@ TEST_F(ReminderMirrorTest, AMirrorFolderWhoseListingStallsHoldsNoWrite)
         std::chrono::seconds(60));
     EXPECT_TRUE(created.value(QStringLiteral("success")).toBool()) << QJsonDocument(created).toJson().toStdString();
     EXPECT_TRUE(read(QStringLiteral("Documents/GTD/Inbox.org")).contains("Local beside the mirror"));
+    // The stalled look may have been another's (the index's): the folder is
+    // held until a refresh's look for old mirror files (one a second) has
+    // given it up, and nothing was deleted on its strength.
+    EXPECT_TRUE(waitFor([&] { return halvornd->log().contains("Reminders: not answering"); }, 60000)) << log();
     EXPECT_TRUE(exists(QStringLiteral("reminders-server/Older.org")));
 
     folder.release();
     EXPECT_TRUE(waitFor([&] { return !exists(QStringLiteral("reminders-server/Older.org")); }, 30000)) << log();
-    EXPECT_TRUE(halvornd->log().contains("Reminders: not answering")) << log();
     // Stopped before the folder goes.
     EXPECT_EQ(halvornd->stop(), 0);
     halvornd.reset();

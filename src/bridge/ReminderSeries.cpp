@@ -4,6 +4,7 @@
 #include "bridge/IcsZoneResolver.h"
 #include "bridge/RecurrenceRule.h"
 #include "bridge/RecurrenceWalker.h"
+#include "bridge/ReminderAddedDates.h"
 #include "bridge/ReminderOccurrences.h"
 #include "bridge/ReminderRecords.h"
 
@@ -83,69 +84,6 @@ void shiftList(IcsDocument &copy, const IcsDocument &source, int component, cons
     }
 }
 
-// The RDATE values of a series, each as written (in its line's form) and as read.
-struct AddedDate
-{
-    int lineIndex = -1;
-    IcsProperty line;
-    QByteArray text;
-    IcsDateTime value;
-};
-
-QList<AddedDate> addedDates(const IcsDocument &document, int todo)
-{
-    IcsZoneResolver zones(document);
-    QList<AddedDate> out;
-    for (int line : document.properties(todo, "RDATE")) {
-        const IcsProperty &property = document.property(line);
-        for (const QByteArray &text : property.value.trimmed().split(',')) {
-            IcsProperty one = property;
-            one.value = text;
-            out.append(AddedDate{line, property, text, IcsDateTime::read(one, zones)});
-        }
-    }
-    return out;
-}
-
-// Whether an added date lies before an instance (a value that cannot be
-// read lies nowhere: it stays on both sides).
-std::optional<bool> isBefore(const AddedDate &added, const IcsDateTime &at)
-{
-    if (!added.value.valid || !at.valid)
-        return std::nullopt;
-    return ReminderOccurrences::compare(added.value, at) < 0;
-}
-
-// Keeps of a series' RDATE values (as `source` has them) those before the
-// instance `at` (`before`), or those from it on: the occurrences added to
-// the series stay with the part of it that holds them.
-void keepAddedDates(IcsDocument &edited, const QList<AddedDate> &added, int todo, const IcsDateTime &at, bool before)
-{
-    if (added.isEmpty() || !at.valid)
-        return;
-    edited.removeProperty(todo, "RDATE");
-    QList<QByteArray> kept;
-    for (qsizetype i = 0; i < added.size(); ++i) {
-        const std::optional<bool> early = isBefore(added.at(i), at);
-        if (!early || *early == before)
-            kept.append(added.at(i).text);
-        const bool lineEnds = i + 1 == added.size() || added.at(i + 1).lineIndex != added.at(i).lineIndex;
-        if (lineEnds && !kept.isEmpty()) {
-            edited.addProperty(todo, added.at(i).line.lineWithValue(kept.join(',')));
-            kept.clear();
-        }
-    }
-}
-
-// Whether a RECURRENCE-ID names an occurrence the series adds (RDATE) before the instance `at`.
-bool namesAddedBefore(const QList<AddedDate> &added, const IcsDateTime &recurrenceId, const IcsDateTime &at)
-{
-    for (const AddedDate &a : added)
-        if (isBefore(a, at).value_or(false) && ReminderOccurrences::compare(recurrenceId, a.value) == 0)
-            return true;
-    return false;
-}
-
 // Whether a rule places its instances by lists (BYDAY, BYHOUR, ...): then a
 // series moved by some time would no longer start on one of them.
 bool hasLists(const RecurrenceRule &rule)
@@ -216,11 +154,11 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
     const bool intoSeries = range >= 0 && (delta == 0 || !hasLists(rule));
     // An override of an occurrence added before `next` stays with the
     // series that holds that occurrence.
-    const QList<AddedDate> added = addedDates(document, todo);
+    const ReminderAddedDates added(document, todo);
     QList<int> carried;
     for (const ReminderOccurrences::Override &o : occurrences.overrides())
         if (completed.recurrenceId.valid && ReminderOccurrences::compare(o.recurrenceId, completed.recurrenceId) > 0
-            && !(intoSeries && o.component == range) && !namesAddedBefore(added, o.recurrenceId, next.recurrenceId))
+            && !(intoSeries && o.component == range) && !added.namesOneBefore(o.recurrenceId, next.recurrenceId))
             carried.append(o.component);
     const bool repoint = range >= 0 && !intoSeries && !carried.contains(range);
     if (repoint)
@@ -280,7 +218,7 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
             }
         }
     }
-    keepAddedDates(copy, added, todo, next.recurrenceId, false);
+    added.keep(copy, todo, next.recurrenceId, false);
     if (rule.count > 0 && next.index > 0) { // a COUNT counts down
         static const QRegularExpression countPart(QStringLiteral("(^|;)COUNT=[0-9]+"),
                                                   QRegularExpression::CaseInsensitiveOption);
@@ -476,18 +414,18 @@ QList<int> ReminderSeries::endSeriesAt(IcsDocument &document, int todo, bool ser
     const std::optional<ReminderOccurrences::Occurrence> open = occurrences.firstOpen();
     // The occurrences added (RDATE) before the series' next one stay here,
     // with their overrides; the later ones go on with the series.
-    const QList<series::AddedDate> added = series::addedDates(document, todo);
+    const ReminderAddedDates added(document, todo);
     const std::optional<ReminderOccurrences::Occurrence> next = occurrences.after(open ? open->index : 0);
     const IcsDateTime nextAt = next ? next->recurrenceId : IcsDateTime();
     if (seriesGoesOn)
-        series::keepAddedDates(document, added, todo, nextAt, true);
+        added.keep(document, todo, nextAt, true);
     if (open && open->index > 0) {
         // Earlier occurrences were completed by another program: the series
         // stays theirs up to this one, every occurrence of it completed.
         if (seriesGoesOn) {
             for (const ReminderOccurrences::Override &other : occurrences.overrides())
                 if (ReminderOccurrences::compare(other.recurrenceId, open->recurrenceId) > 0
-                    && !series::namesAddedBefore(added, other.recurrenceId, nextAt))
+                    && !added.namesOneBefore(other.recurrenceId, nextAt))
                     document.removeComponent(other.component);
             const int rule = document.firstProperty(todo, "RRULE");
             document.setProperty(todo, "RRULE", series::ruleEndingAt(document.property(rule), open->index + 1));
@@ -506,7 +444,7 @@ QList<int> ReminderSeries::endSeriesAt(IcsDocument &document, int todo, bool ser
         if (other.component == own)
             continue;
         if (seriesGoesOn && anchor && ReminderOccurrences::compare(other.recurrenceId, *anchor) > 0
-            && !series::namesAddedBefore(added, other.recurrenceId, nextAt))
+            && !added.namesOneBefore(other.recurrenceId, nextAt))
             document.removeComponent(other.component);
         else
             othersKept = true;

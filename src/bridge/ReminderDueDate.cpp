@@ -87,21 +87,33 @@ void ReminderDueDate::keepStartBeforeDue(IcsDocument &document, int todo, const 
         document.removeProperty(todo, "DTSTART");
 }
 
-QDateTime ReminderDueDate::takeOldDue(IcsDocument &document, int todo)
+QDateTime ReminderDueDate::plusDuration(const IcsDateTime &start, const QByteArray &duration)
+{
+    const icaldurationtype length = icaldurationtype_from_string(duration.trimmed().constData());
+    if (!start.valid || icaldurationtype_is_bad_duration(length))
+        return {};
+    const int sign = length.is_neg ? -1 : 1;
+    const qint64 days = sign * qint64(length.weeks * 7 + length.days);
+    const qint64 seconds = sign * qint64(length.hours * 3600 + length.minutes * 60 + length.seconds);
+    const QDateTime at = days ? start.at(start.date.addDays(days), start.time).instant() : start.instant();
+    return at.isValid() ? at.addSecs(seconds) : at;
+}
+
+QDateTime ReminderDueDate::dueOf(const IcsDocument &document, int todo)
 {
     IcsZoneResolver zones(document);
-    QDateTime oldDue;
-    if (const int old = document.firstProperty(todo, "DUE"); old >= 0)
-        oldDue = IcsDateTime::read(document.property(old), zones).instant();
+    if (const int due = document.firstProperty(todo, "DUE"); due >= 0)
+        return IcsDateTime::read(document.property(due), zones).instant();
     const int duration = document.firstProperty(todo, "DURATION");
     const int start = document.firstProperty(todo, "DTSTART");
-    if (duration >= 0 && start >= 0 && !oldDue.isValid()) {
-        const icaldurationtype length =
-            icaldurationtype_from_string(document.property(duration).value.trimmed().constData());
-        const QDateTime startAt = IcsDateTime::read(document.property(start), zones).instant();
-        if (!icaldurationtype_is_bad_duration(length) && startAt.isValid())
-            oldDue = startAt.addSecs(icaldurationtype_as_int(length));
-    }
+    if (duration < 0 || start < 0)
+        return {};
+    return plusDuration(IcsDateTime::read(document.property(start), zones), document.property(duration).value);
+}
+
+QDateTime ReminderDueDate::takeOldDue(IcsDocument &document, int todo)
+{
+    const QDateTime oldDue = dueOf(document, todo);
     // DUE and DURATION exclude each other: the due date set replaces it.
     document.removeProperty(todo, "DURATION");
     return oldDue;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bridge/IcsDateTime.h"
 #include "bridge/IcsDocument.h"
 #include "bridge/IcsZone.h"
 
@@ -28,6 +29,13 @@ public:
     static bool isDay(const IcsDocument &document, int todo);
     // Sets a due date that is a day on a VTODO whose due date is one.
     static void setDay(IcsDocument &document, int todo, const QDate &due);
+    // When the VTODO is due: its DUE, or without one its DTSTART plus its
+    // DURATION (RFC 5545 3.8.2.5); invalid when neither says.
+    static QDateTime dueOf(const IcsDocument &document, int todo);
+    // A start plus a DURATION value: its days and weeks are calendar days
+    // of the start's zone (23 or 25 hours over a clock change), the rest
+    // exact. Invalid for a DURATION that cannot be read.
+    static QDateTime plusDuration(const IcsDateTime &start, const QByteArray &duration);
 
 private:
     // How a date-time is written: in UTC, floating, or in a TZID's zone (a

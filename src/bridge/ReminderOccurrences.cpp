@@ -1,6 +1,7 @@
 #include "bridge/ReminderOccurrences.h"
 
 #include "bridge/IcsZoneResolver.h"
+#include "bridge/ReminderDueDate.h"
 
 #include <algorithm>
 
@@ -234,6 +235,18 @@ std::optional<ReminderOccurrences::Occurrence> ReminderOccurrences::at(qint64 in
     return found;
 }
 
+std::optional<ReminderOccurrences::Occurrence> ReminderOccurrences::named(const IcsDateTime &recurrenceId) const
+{
+    std::optional<Occurrence> found;
+    walk([&](const Occurrence &occurrence, bool) {
+        const int order = compare(recurrenceId, occurrence.recurrenceId);
+        if (order == 0)
+            found = occurrence;
+        return order > 0;
+    });
+    return found;
+}
+
 int ReminderOccurrences::sourceOf(const Occurrence &occurrence) const
 {
     if (occurrence.exact >= 0)
@@ -243,13 +256,14 @@ int ReminderOccurrences::sourceOf(const Occurrence &occurrence) const
 
 qint64 ReminderOccurrences::rangeShift(const Occurrence &occurrence) const
 {
-    if (occurrence.range < 0)
+    if (occurrence.range < 0 || m_anchorLine < 0)
         return 0;
     for (const Override &o : m_overrides) {
         if (o.component != occurrence.range)
             continue;
         IcsZoneResolver zones(m_document);
-        const std::optional<IcsDateTime> start = occurrences::timeOf(m_document, o.component, "DTSTART", zones);
+        const QByteArray &anchorName = m_document.property(m_anchorLine).name;
+        const std::optional<IcsDateTime> start = occurrences::timeOf(m_document, o.component, anchorName, zones);
         const QDateTime moved = start ? start->instant() : QDateTime();
         const QDateTime original = o.recurrenceId.instant();
         return moved.isValid() && original.isValid() ? original.secsTo(moved) : 0;
@@ -257,20 +271,45 @@ qint64 ReminderOccurrences::rangeShift(const Occurrence &occurrence) const
     return 0;
 }
 
+qint64 ReminderOccurrences::rangeDueShift(const Occurrence &occurrence) const
+{
+    const qint64 instances = rangeShift(occurrence);
+    if (occurrence.range < 0)
+        return instances;
+    for (const Override &o : m_overrides) {
+        if (o.component != occurrence.range)
+            continue;
+        // The series' due time as far after its instance as at its first.
+        const QDateTime seriesDue = ReminderDueDate::dueOf(m_document, m_series);
+        const QDateTime rangeDue = ReminderDueDate::dueOf(m_document, o.component);
+        const QDateTime first = m_anchor.instant();
+        const QDateTime named = o.recurrenceId.instant();
+        if (!seriesDue.isValid() || !rangeDue.isValid() || !first.isValid() || !named.isValid())
+            return instances;
+        return named.addSecs(first.secsTo(seriesDue)).secsTo(rangeDue);
+    }
+    return instances;
+}
+
 QDateTime ReminderOccurrences::dueOf(const Occurrence &occurrence) const
 {
     IcsZoneResolver zones(m_document);
-    if (occurrence.exact >= 0) {
-        const std::optional<IcsDateTime> due = occurrences::timeOf(m_document, occurrence.exact, "DUE", zones);
-        return due ? due->instant() : QDateTime();
-    }
+    if (occurrence.exact >= 0)
+        return ReminderDueDate::dueOf(m_document, occurrence.exact);
     const std::optional<IcsDateTime> due = occurrences::timeOf(m_document, m_series, "DUE", zones);
-    if (!due)
-        return {};
+    if (!due) {
+        // DTSTART plus DURATION: the length after the occurrence's own start.
+        const int duration = m_document.firstProperty(m_series, "DURATION");
+        if (duration < 0 || m_document.firstProperty(m_series, "DTSTART") != m_anchorLine)
+            return {};
+        const IcsDateTime start = m_anchor.at(RecurrenceWalker::dateOf(occurrence.wall), RecurrenceWalker::timeOf(occurrence.wall));
+        const QDateTime at = ReminderDueDate::plusDuration(start, m_document.property(duration).value);
+        return at.isValid() ? at.addSecs(rangeDueShift(occurrence)) : at;
+    }
     // The series' DUE moved as far (on its own clock) as the occurrence
     // lies from the series' first one.
     const Wall dueWall = RecurrenceWalker::wallOf(due->date, due->isDate ? QTime(0, 0) : due->time);
     const Wall moved = dueWall + (occurrence.wall - m_anchorWall);
     const QDateTime at = due->at(RecurrenceWalker::dateOf(moved), RecurrenceWalker::timeOf(moved)).instant();
-    return at.isValid() ? at.addSecs(rangeShift(occurrence)) : at;
+    return at.isValid() ? at.addSecs(rangeDueShift(occurrence)) : at;
 }

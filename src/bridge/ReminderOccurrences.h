@@ -54,13 +54,20 @@ public:
     std::optional<Occurrence> after(qint64 index) const;
     // The rule's instance number `index`, or nothing.
     std::optional<Occurrence> at(qint64 index) const;
+    // The instance a RECURRENCE-ID names, or nothing.
+    std::optional<Occurrence> named(const IcsDateTime &recurrenceId) const;
 
     // The component whose texts an occurrence shows: its override, else
     // the range override in force, else the series.
     int sourceOf(const Occurrence &occurrence) const;
     // How far (seconds) the range override in force moves the series'
-    // times from its own instance; 0 without one.
+    // instances (its DTSTART, or its DUE where the series has no DTSTART)
+    // from its own instance; 0 without one.
     qint64 rangeShift(const Occurrence &occurrence) const;
+    // How far it moves the series' due time: its due date against the
+    // series' at its own instance; as far as the instances where it says
+    // no due date.
+    qint64 rangeDueShift(const Occurrence &occurrence) const;
     // The occurrence's due date: its override's, else the series' DUE at
     // the occurrence, moved as the range override in force moves it.
     QDateTime dueOf(const Occurrence &occurrence) const;

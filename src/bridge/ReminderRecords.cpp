@@ -3,6 +3,7 @@
 #include "bridge/DateFormatters.h"
 #include "bridge/IcsDateTime.h"
 #include "bridge/IcsZoneResolver.h"
+#include "bridge/ReminderDueDate.h"
 #include "bridge/ReminderOccurrences.h"
 
 #include <QFileInfo>
@@ -55,7 +56,12 @@ std::optional<QJsonObject> seriesRow(const IcsFolderStore::Item &series, bool in
         return record;
     }
     shown.component = occurrences.sourceOf(*open);
+    // The row shows the change made to this occurrence: its own, or a
+    // range's that begins with it.
     *shownOverride = open->exact;
+    for (const ReminderOccurrences::Override &o : occurrences.overrides())
+        if (open->exact < 0 && o.component == open->range && ReminderOccurrences::compare(o.recurrenceId, open->recurrenceId) == 0)
+            *shownOverride = o.component;
     QJsonObject record = ReminderRecords::record(shown);
     record.insert(QStringLiteral("is_completed"), false);
     if (open->exact < 0) {
@@ -88,13 +94,16 @@ QJsonObject ReminderRecords::record(const IcsFolderStore::Item &item)
         {QStringLiteral("list_id"), item.collection->id},
         {QStringLiteral("is_completed"), ReminderOccurrences::isCompleted(document, todo)},
         {QStringLiteral("priority"), numeric ? priority : 0},
-        {QStringLiteral("has_due_date"), document.firstProperty(todo, "DUE") >= 0},
     };
     if (const int notes = document.firstProperty(todo, "DESCRIPTION"); notes >= 0)
         record.insert(QStringLiteral("notes"), document.property(notes).text());
     if (const int url = document.firstProperty(todo, "URL"); url >= 0 && !document.property(url).value.isEmpty())
         record.insert(QStringLiteral("url"), QString::fromUtf8(document.property(url).value));
-    records::insertDate(record, QStringLiteral("due_date"), document, todo, "DUE", zones);
+    // The due date: DUE, or DTSTART plus DURATION.
+    const QDateTime due = ReminderDueDate::dueOf(document, todo);
+    record.insert(QStringLiteral("has_due_date"), document.firstProperty(todo, "DUE") >= 0 || due.isValid());
+    if (due.isValid())
+        record.insert(QStringLiteral("due_date"), DateFormatters::iso8601(due));
     records::insertDate(record, QStringLiteral("completion_date"), document, todo, "COMPLETED", zones);
     records::insertDate(record, QStringLiteral("created"), document, todo, "CREATED", zones);
     records::insertDate(record, QStringLiteral("modified"), document, todo, "LAST-MODIFIED", zones);
@@ -129,7 +138,7 @@ QJsonArray ReminderRecords::rows(const QList<IcsFolderStore::Item> &items, bool 
                 if (!includeCompleted && ReminderOccurrences::isCompleted(document, item.component))
                     continue;
                 QJsonObject record = ReminderRecords::record(item);
-                record.insert(QStringLiteral("id"), occurrenceId(item.uid, recurrenceIdOf(document, item.component)));
+                record.insert(QStringLiteral("id"), rowIdOf(document, item.component, item.uid));
                 out.append(record);
                 continue;
             }
@@ -164,6 +173,19 @@ QList<IcsFolderStore::Item> ReminderRecords::find(const IcsFolderStore &store, c
             *target = Target{uid, recurrenceId};
             return found;
         }
+    // A changed occurrence whose series went on under a new UID keeps its
+    // row's id in the VTODO carried along.
+    for (const PimCollection &collection : store.collections()) {
+        QList<IcsFolderStore::Item> all;
+        store.items(collection, all);
+        for (const IcsFolderStore::Item &item : all) {
+            const int kept = item.file->document.firstProperty(item.component, kRowIdName);
+            if (kept >= 0 && item.file->document.property(kept).text() == id) {
+                *target = Target{item.uid, recurrenceIdOf(item.file->document, item.component)};
+                return store.findByUid(item.uid);
+            }
+        }
+    }
     return {};
 }
 
@@ -212,6 +234,16 @@ QByteArray ReminderRecords::recurrenceIdOf(const IcsDocument &document, int todo
 {
     const int line = document.firstProperty(todo, "RECURRENCE-ID");
     return line >= 0 ? document.property(line).value.trimmed() : QByteArray();
+}
+
+const QByteArray ReminderRecords::kRowIdName = "X-HALVORN-ROW-ID";
+
+QString ReminderRecords::rowIdOf(const IcsDocument &document, int todo, const QString &uid)
+{
+    const int kept = document.firstProperty(todo, kRowIdName);
+    if (kept >= 0 && !document.property(kept).text().isEmpty())
+        return document.property(kept).text();
+    return occurrenceId(uid, recurrenceIdOf(document, todo));
 }
 
 QString ReminderRecords::occurrenceId(const QString &uid, const QByteArray &recurrenceId)

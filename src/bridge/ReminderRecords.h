@@ -14,7 +14,9 @@
 // that occurrence's texts and due date. An occurrence another program
 // changed on its own (a VTODO with the UID and a RECURRENCE-ID) that is not
 // that one is a row of its own, named "UID#RECURRENCE-ID" (the value as
-// written), which stays the same as long as the file has it.
+// written), which stays the same as long as the file has it. When the
+// series goes on under a new UID (see ReminderSeries), such a VTODO carried
+// along keeps its row's id in a property of its own (kRowIdName).
 class ReminderRecords
 {
 public:
@@ -25,6 +27,9 @@ public:
         QString uid;
         QByteArray recurrenceId;
     };
+
+    // The property in which a changed occurrence keeps its row's id.
+    static const QByteArray kRowIdName;
 
     // The record of one VTODO as it is written, under its UID.
     static QJsonObject record(const IcsFolderStore::Item &item);
@@ -48,4 +53,7 @@ public:
     static QByteArray recurrenceIdOf(const IcsDocument &document, int todo);
     // The id of a changed occurrence's own row.
     static QString occurrenceId(const QString &uid, const QByteArray &recurrenceId);
+    // The id of the row of the changed occurrence `todo` of a UID: the one
+    // it keeps, else occurrenceId.
+    static QString rowIdOf(const IcsDocument &document, int todo, const QString &uid);
 };

@@ -4,7 +4,9 @@
 #include "bridge/IcsZoneResolver.h"
 #include "bridge/RecurrenceRule.h"
 #include "bridge/RecurrenceWalker.h"
+#include "bridge/ReminderAddedDates.h"
 #include "bridge/ReminderOccurrences.h"
+#include "bridge/ReminderRecords.h"
 
 #include <QRegularExpression>
 
@@ -53,6 +55,33 @@ void shiftTime(IcsDocument &copy, const IcsDocument &source, int component, cons
 {
     if (const std::optional<WrittenTime> time = writtenTime(source, component, name))
         copy.setProperty(component, name, time->property->lineWithValue(valueAt(*time, time->wall + shift)));
+}
+
+// Every value of a list property (EXDATE) of a component shifted by some
+// wall-clock seconds, each in its own form; the lines go to the
+// component's end.
+void shiftList(IcsDocument &copy, const IcsDocument &source, int component, const QByteArray &name, Wall shift)
+{
+    const QList<int> lines = source.properties(component, name);
+    if (lines.isEmpty())
+        return;
+    copy.removeProperty(component, name);
+    for (int line : lines) {
+        const IcsProperty &property = source.property(line);
+        QList<QByteArray> values;
+        for (const QByteArray &value : property.value.trimmed().split(',')) {
+            WrittenTime time;
+            QDate date;
+            QTime clock;
+            if (!IcsDateTime::parseValue(value, &time.isDate, &date, &clock, &time.utc)) {
+                values.append(value); // a PERIOD, say: as it was
+                continue;
+            }
+            time.wall = RecurrenceWalker::wallOf(date, time.isDate ? QTime(0, 0) : clock);
+            values.append(valueAt(time, time.isDate ? time.wall : time.wall + shift));
+        }
+        copy.addProperty(component, property.lineWithValue(values.join(',')));
+    }
 }
 
 // Whether a rule places its instances by lists (BYDAY, BYHOUR, ...): then a
@@ -123,10 +152,13 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
     const int range = next.range;
     const Wall delta = occurrences.rangeShift(next);
     const bool intoSeries = range >= 0 && (delta == 0 || !hasLists(rule));
+    // An override of an occurrence added before `next` stays with the
+    // series that holds that occurrence.
+    const ReminderAddedDates added(document, todo);
     QList<int> carried;
     for (const ReminderOccurrences::Override &o : occurrences.overrides())
         if (completed.recurrenceId.valid && ReminderOccurrences::compare(o.recurrenceId, completed.recurrenceId) > 0
-            && !(intoSeries && o.component == range))
+            && !(intoSeries && o.component == range) && !added.namesOneBefore(o.recurrenceId, next.recurrenceId))
             carried.append(o.component);
     const bool repoint = range >= 0 && !intoSeries && !carried.contains(range);
     if (repoint)
@@ -139,7 +171,15 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
         if (calendarChild && c != todo && component.name != "VTIMEZONE" && !carried.contains(c))
             copy.removeComponent(c);
     }
+    const int oldUid = document.firstProperty(todo, "UID");
     for (int moved : carried) {
+        // Its row keeps the id it had (see ReminderRecords): the completion
+        // did not touch it.
+        if (oldUid >= 0 && !(repoint && moved == range) && document.firstProperty(moved, ReminderRecords::kRowIdName) < 0)
+            copy.setProperty(moved, ReminderRecords::kRowIdName,
+                             ReminderRecords::kRowIdName + ':'
+                                 + IcsProperty::escapeText(ReminderRecords::occurrenceId(
+                                     document.property(oldUid).text(), ReminderRecords::recurrenceIdOf(document, moved))));
         copy.setProperty(moved, "UID", "UID:" + IcsProperty::escapeText(uid));
         copy.setProperty(moved, "DTSTAMP", "DTSTAMP:" + now);
         if (intoSeries && delta != 0) // the series' instances moved: so do the names of theirs
@@ -157,9 +197,13 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
     std::optional<WrittenTime> anchor = writtenTime(document, todo, "DTSTART");
     if (!anchor)
         anchor = writtenTime(document, todo, "DUE");
-    const Wall shift = (anchor ? next.wall - anchor->wall : 0) + (intoSeries ? delta : 0);
-    for (const QByteArray &name : {QByteArray("DTSTART"), QByteArray("DUE")})
-        shiftTime(copy, document, todo, name, shift);
+    // The range moves the start (the instances) and the due time each as
+    // far as it moves them at its own instance.
+    const Wall shift = anchor ? next.wall - anchor->wall : 0;
+    shiftTime(copy, document, todo, "DTSTART", shift + (intoSeries ? delta : 0));
+    shiftTime(copy, document, todo, "DUE", shift + (intoSeries ? occurrences.rangeDueShift(next) : 0));
+    if (intoSeries && delta != 0) // the excluded instances move with the others
+        shiftList(copy, document, todo, "EXDATE", delta);
     if (intoSeries) {
         QList<QByteArray> set;
         for (int line : document.component(range).properties) {
@@ -174,6 +218,7 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
             }
         }
     }
+    added.keep(copy, todo, next.recurrenceId, false);
     if (rule.count > 0 && next.index > 0) { // a COUNT counts down
         static const QRegularExpression countPart(QStringLiteral("(^|;)COUNT=[0-9]+"),
                                                   QRegularExpression::CaseInsensitiveOption);
@@ -185,7 +230,17 @@ QByteArray nextFile(const IcsDocument &document, int todo, const QString &uid, c
     // A series completed as a whole stays so, as do the occurrences a
     // completed range override covers: only open overrides are open in the
     // new one.
-    if (range >= 0 && !seriesCompleted && ReminderOccurrences::isCompleted(document, range)) {
+    if (intoSeries) {
+        // The range written into the series says whether its occurrences are
+        // done, even in a series completed as a whole that it reopened.
+        for (const QByteArray &name : {QByteArray("STATUS"), QByteArray("COMPLETED"), QByteArray("PERCENT-COMPLETE")}) {
+            copy.removeProperty(todo, name);
+            if (const int line = document.firstProperty(range, name); line >= 0)
+                copy.addProperty(todo, document.property(line).lineWithValue(document.property(line).value));
+        }
+        if (!ReminderOccurrences::isCompleted(document, range))
+            copy.setProperty(todo, "STATUS", "STATUS:NEEDS-ACTION");
+    } else if (range >= 0 && !seriesCompleted && ReminderOccurrences::isCompleted(document, range)) {
         for (const QByteArray &name : {QByteArray("STATUS"), QByteArray("COMPLETED"), QByteArray("PERCENT-COMPLETE")}) {
             copy.removeProperty(todo, name);
             if (const int line = document.firstProperty(range, name); line >= 0)
@@ -281,9 +336,9 @@ bool ReminderSeries::addOverrideForFirstOpen(IcsDocument &document, int todo)
             part.removeComponent(c);
     for (const QByteArray &name : {QByteArray("RRULE"), QByteArray("RDATE"), QByteArray("EXDATE"), QByteArray("EXRULE")})
         part.removeProperty(todo, name);
-    const Wall shift = open->wall - anchor->wall + occurrences.rangeShift(*open);
-    for (const QByteArray &name : {QByteArray("DTSTART"), QByteArray("DUE")})
-        series::shiftTime(part, document, todo, name, shift);
+    const Wall shift = open->wall - anchor->wall;
+    series::shiftTime(part, document, todo, "DTSTART", shift + occurrences.rangeShift(*open));
+    series::shiftTime(part, document, todo, "DUE", shift + occurrences.rangeDueShift(*open));
     if (open->range >= 0)
         for (int line : document.component(open->range).properties) {
             const IcsProperty &property = document.property(line);
@@ -298,6 +353,45 @@ bool ReminderSeries::addOverrideForFirstOpen(IcsDocument &document, int todo)
     if (todos.size() != 1)
         return false;
     document.addComponentText(alone.componentText(todos.first()));
+    return true;
+}
+
+bool ReminderSeries::splitRange(IcsDocument &document, int range)
+{
+    const int named = document.firstProperty(range, "RECURRENCE-ID");
+    const int uid = document.firstProperty(range, "UID");
+    if (named < 0 || uid < 0 || document.property(named).param("RANGE").toUpper() != "THISANDFUTURE")
+        return false;
+    int todo = -1;
+    for (int other : document.calendarChildren("VTODO"))
+        if (const int line = document.firstProperty(other, "UID"); line >= 0 && isRecurring(document, other)
+            && document.property(line).text() == document.property(uid).text()
+            && document.firstProperty(other, "RECURRENCE-ID") < 0)
+            todo = other;
+    if (todo < 0)
+        return false;
+    const ReminderOccurrences occurrences(document, todo);
+    IcsZoneResolver zones(document);
+    const std::optional<ReminderOccurrences::Occurrence> own =
+        occurrences.named(IcsDateTime::read(document.property(named), zones));
+    if (!own)
+        return false;
+    std::optional<ReminderOccurrences::Occurrence> next = occurrences.after(own->index);
+    while (next && next->exact >= 0)
+        next = occurrences.after(next->index);
+    if (!next)
+        return false;
+    // The occurrence's own VTODO: the range's lines, for that one alone.
+    IcsDocument part = IcsDocument::parse(document.toBytes());
+    IcsProperty alone = part.property(named);
+    alone.params.removeIf([](const IcsParameter &param) { return param.name.toUpper() == "RANGE"; });
+    part.setProperty(range, "RECURRENCE-ID", alone.lineWithValue(alone.value.trimmed()));
+    const QByteArray text = IcsDocument::parse(part.toBytes()).componentText(range);
+    // The range from the next instance on, its times as far from it as from its own.
+    const Wall by = next->wall - own->wall;
+    for (const QByteArray &name : {QByteArray("RECURRENCE-ID"), QByteArray("DTSTART"), QByteArray("DUE")})
+        series::shiftTime(document, document, range, name, by);
+    document.addComponentText(text);
     return true;
 }
 
@@ -318,12 +412,20 @@ QList<int> ReminderSeries::endSeriesAt(IcsDocument &document, int todo, bool ser
 {
     const ReminderOccurrences occurrences(document, todo);
     const std::optional<ReminderOccurrences::Occurrence> open = occurrences.firstOpen();
+    // The occurrences added (RDATE) before the series' next one stay here,
+    // with their overrides; the later ones go on with the series.
+    const ReminderAddedDates added(document, todo);
+    const std::optional<ReminderOccurrences::Occurrence> next = occurrences.after(open ? open->index : 0);
+    const IcsDateTime nextAt = next ? next->recurrenceId : IcsDateTime();
+    if (seriesGoesOn)
+        added.keep(document, todo, nextAt, true);
     if (open && open->index > 0) {
         // Earlier occurrences were completed by another program: the series
         // stays theirs up to this one, every occurrence of it completed.
         if (seriesGoesOn) {
             for (const ReminderOccurrences::Override &other : occurrences.overrides())
-                if (ReminderOccurrences::compare(other.recurrenceId, open->recurrenceId) > 0)
+                if (ReminderOccurrences::compare(other.recurrenceId, open->recurrenceId) > 0
+                    && !added.namesOneBefore(other.recurrenceId, nextAt))
                     document.removeComponent(other.component);
             const int rule = document.firstProperty(todo, "RRULE");
             document.setProperty(todo, "RRULE", series::ruleEndingAt(document.property(rule), open->index + 1));
@@ -341,7 +443,8 @@ QList<int> ReminderSeries::endSeriesAt(IcsDocument &document, int todo, bool ser
     for (const ReminderOccurrences::Override &other : occurrences.overrides()) {
         if (other.component == own)
             continue;
-        if (seriesGoesOn && anchor && ReminderOccurrences::compare(other.recurrenceId, *anchor) > 0)
+        if (seriesGoesOn && anchor && ReminderOccurrences::compare(other.recurrenceId, *anchor) > 0
+            && !added.namesOneBefore(other.recurrenceId, nextAt))
             document.removeComponent(other.component);
         else
             othersKept = true;

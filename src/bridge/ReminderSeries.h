@@ -60,6 +60,16 @@ public:
     // the others as they are. The document must be read again to see it.
     static bool addOverrideForFirstOpen(IcsDocument &document, int todo);
 
+    // Completing the VTODO `range` of a change to an occurrence and all
+    // after it (RANGE=THISANDFUTURE) completes that occurrence alone: it gets
+    // a VTODO of its own (the range's lines, its RECURRENCE-ID without the
+    // RANGE), and the range goes on from the series' next instance that has
+    // no VTODO of its own, its times moved with it. False (nothing changed)
+    // where the VTODO is no range of a series or no later instance is left
+    // for it; else the document must be read again, and the occurrence's
+    // VTODO is the one its RECURRENCE-ID value names.
+    static bool splitRange(IcsDocument &document, int range);
+
     // Whether the file moves occurrences of the VTODO's series other than
     // its own (VTODOs of the same UID whose RECURRENCE-ID names a later one).
     static bool hasLaterMovedOccurrences(const IcsDocument &document, int todo);

@@ -241,7 +241,9 @@ void RemindersProvider::applyReminderParams(IcsDocument &document, int todo, con
         document.setProperty(todo, "PRIORITY", "PRIORITY:" + QByteArray::number(*priority));
     if (const auto due = withDue ? params.optionalText(QStringLiteral("due_date")) : std::nullopt) {
         if (due->isEmpty()) {
+            // No due date: neither a DUE nor a DURATION after the start says one.
             document.removeProperty(todo, "DUE");
+            document.removeProperty(todo, "DURATION");
         } else if (const auto date = DateFormatters::parse(*due)) {
             // A day alone ("yyyy-MM-dd") for a due date that is a day stays a day.
             const QDate day = QDate::fromString(*due, QStringLiteral("yyyy-MM-dd"));
@@ -416,6 +418,11 @@ BridgeResponse RemindersProvider::completeWith(const IcsFolderStore &store, cons
             // Another program changed the reminder since its next occurrence was made from it.
             *why = QStringLiteral("the reminder was changed by another program meanwhile");
             return false;
+        }
+        // A range's row completes its own occurrence; the later ones stay open.
+        if (!target.recurrenceId.isEmpty() && ReminderSeries::splitRange(document, t)) {
+            document = IcsDocument::parse(document.toBytes());
+            t = ReminderRecords::todoOf(document, target, fallbackUid);
         }
         const QList<int> completing = target.recurrenceId.isEmpty()
             ? ReminderSeries::endSeriesAt(document, t, next.has_value())

@@ -219,8 +219,8 @@ TEST(SeriesNextOpenOracleTest, CompletingNeverReopensOrDropsACompletedOccurrence
 // Two rows of one series carry ids of their own, the same at every look:
 // the series' own row keeps the reminder's UID, and an occurrence moved
 // before an earlier one (or an override that names no occurrence at all)
-// has an id naming that occurrence, and goes on with the series when the
-// bridge completes the series' first. Completing, changing or deleting a
+// has an id naming that occurrence, and goes on with the series, keeping
+// that id, when the bridge completes the series' first. Completing, changing or deleting a
 // row with its id changes exactly that occurrence, as the readers find. Completing or changing a row with its
 // id changes exactly that occurrence, as the readers find.
 TEST(SeriesRowIdsOracleTest, EachRowOfASeriesHasItsOwnId)
@@ -269,11 +269,11 @@ TEST(SeriesRowIdsOracleTest, EachRowOfASeriesHasItsOwnId)
             const QString seriesId = now.at(0).section('|', 0, 0).section('#', 0, 0);
             EXPECT_NE(seriesId, uid);
             // The changed occurrence goes on with the series, under the
-            // series' new UID; the readers find the series' own third
-            // occurrence where the override names none.
-            const QString nowMovedId = seriesId + '#' + c.recurrenceId;
-            EXPECT_EQ(now, (QStringList{nowMovedId + "|Task (moved again)|2025-01-10T10:00:00Z",
-                                        seriesId + "|Task " + uid + "|2025-01-13T10:00:00Z"}));
+            // series' new UID, and its row keeps its id; the readers find
+            // the series' own third occurrence where the override names none.
+            const QString nowMovedId = movedId;
+            EXPECT_EQ(now, (QStringList{seriesId + "|Task " + uid + "|2025-01-13T10:00:00Z",
+                                        nowMovedId + "|Task (moved again)|2025-01-10T10:00:00Z"}));
             QStringList expected{"2025-01-06T09:00:00Z COMPLETED", QString(c.peerStart) + " NEEDS-ACTION",
                                  "2025-01-13T09:00:00Z NEEDS-ACTION"};
             if (uid == "orphan")

@@ -4,6 +4,9 @@
 # files, one JSON array a line:
 #   ["todo", UID, RECURRENCE-ID, DTSTART, DUE, STATUS, valid]
 #   ["occurrence", UID, DTSTART or DUE, STATUS]
+#   ["due", UID, DTSTART or DUE, DUE, STATUS] for each occurrence: its due
+#                            time as the reader gives it (DUE, or DTSTART
+#                            plus DURATION)
 #   ["refused", FILE, ERROR] for a file whose occurrences the reader refuses,
 #                            or that python3-vobject refuses as invalid (a
 #                            property given twice that may occur once, DUE
@@ -57,6 +60,8 @@ for path in sorted(glob.glob(os.path.join(folder, "*.ics"))):
         for todo in recurring_ical_events.of(calendar, components=["VTODO"]).between(*span):
             when = text(todo, "DTSTART") or text(todo, "DUE")
             rows.append(["occurrence", str(todo.get("UID", "")), when.split(" ")[0], str(todo.get("STATUS", ""))])
+            rows.append(["due", str(todo.get("UID", "")), when.split(" ")[0], text(todo, "DUE").split(" ")[0],
+                         str(todo.get("STATUS", ""))])
     except Exception as error:  # the reader refuses the file (a DUE before its DTSTART, say)
         rows.append(["refused", os.path.basename(path), repr(error)])
 for row in sorted(rows):

@@ -127,6 +127,14 @@ protected:
         return {};
     }
 
+    QJsonObject taskTitled(const QString &title)
+    {
+        for (const QJsonValue &t : gtd(QStringLiteral("tasks")).value(QStringLiteral("data")).toArray())
+            if (t.toObject().value(QStringLiteral("title")).toString() == title)
+                return t.toObject();
+        return {};
+    }
+
     static bool waitFor(const std::function<bool()> &condition, int ms = 10000)
     {
         QElapsedTimer timer;
@@ -395,6 +403,67 @@ TEST_F(ReminderMirrorTest, ASeriesWhoseOccurrenceAPeerCompletedIsMirroredAtItsNe
         EXPECT_FALSE(read(mirrors + "Groceries.org").contains(heading + c.listed))
             << read(mirrors + "Groceries.org").toStdString();
     }
+}
+
+// A series whose third occurrence another program moved: the moved one's
+// heading, which the user made NEXT and tagged, stays as the user made it
+// when the series' own heading is completed (the series goes on at its
+// next occurrence), and completing it then completes the moved occurrence.
+TEST_F(ReminderMirrorTest, CompletingASeriesKeepsTheHeadingOfItsMovedOccurrence)
+{
+    home->writeFile(listsRoot + "groceries/4-m04.ics",
+                    QByteArray(todo("m04", "Water plants", "DTSTART:20300107T090000Z\r\nDUE:20300107T100000Z\r\n"
+                                                           "RRULE:FREQ=WEEKLY;COUNT=3\r\n"))
+                        .replace("END:VCALENDAR",
+                                 "BEGIN:VTODO\r\nUID:m04\r\nDTSTAMP:20300101T000000Z\r\nRECURRENCE-ID:20300121T090000Z\r\n"
+                                 "DTSTART:20300123T090000Z\r\nDUE:20300123T100000Z\r\nSUMMARY:Water (moved)\r\n"
+                                 "STATUS:NEEDS-ACTION\r\nEND:VTODO\r\nEND:VCALENDAR"));
+    start();
+    ASSERT_TRUE(waitFor([&] { return !taskTitled("Water (moved)").isEmpty() && !task("rm-m04").isEmpty(); })) << log();
+    const QString moved = taskTitled("Water (moved)").value("task_id").toString();
+    ASSERT_TRUE(gtd("update", {{"task_id", moved}, {"state", "NEXT"}, {"tags", QJsonArray{"errand"}}}).value("success").toBool());
+    const QByteArray heading = "** NEXT Water (moved) :errand:\nDEADLINE: <2030-01-23 Wed 10:00>\n";
+    ASSERT_TRUE(waitFor([&] { return read(mirrors + "Groceries.org").contains(heading); })) << log();
+
+    const QJsonObject completed = gtd("complete", {{"task_id", "rm-m04"}});
+    ASSERT_TRUE(completed.value("success").toBool()) << QJsonDocument(completed).toJson().toStdString();
+    ASSERT_TRUE(waitFor([&] { return read(mirrors + "Groceries.org").contains("** TODO Water plants\nDEADLINE: <2030-01-14 Mon 10:00>\n"); },
+                        30000))
+        << read(mirrors + "Groceries.org").toStdString();
+    EXPECT_TRUE(read(mirrors + "Groceries.org").contains(heading)) << read(mirrors + "Groceries.org").toStdString();
+    EXPECT_EQ(read(mirrors + "Groceries.org").count("Water (moved)"), 1);
+    EXPECT_EQ(task(moved).value("state").toString(), "NEXT");
+
+    const QJsonObject movedDone = gtd("complete", {{"task_id", moved}});
+    ASSERT_TRUE(movedDone.value("success").toBool()) << QJsonDocument(movedDone).toJson().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !read(mirrors + "Groceries.org").contains("Water (moved)"); }, 30000))
+        << read(mirrors + "Groceries.org").toStdString();
+    EXPECT_TRUE(read(mirrors + "Groceries.org").contains("** TODO Water plants\nDEADLINE: <2030-01-14 Mon 10:00>\n"));
+}
+
+// Completing the heading of another program's change to an occurrence and
+// all after it (RANGE=THISANDFUTURE, two hours later) completes that
+// occurrence alone: the next one comes back with the range's change.
+TEST_F(ReminderMirrorTest, CompletingARangesHeadingCompletesItsOccurrenceOnly)
+{
+    home->writeFile(listsRoot + "groceries/5-x14.ics",
+                    QByteArray(todo("x14", "Water plants", "DTSTART:20300107T090000Z\r\nDUE:20300107T100000Z\r\n"
+                                                           "RRULE:FREQ=DAILY;COUNT=5\r\n"))
+                        .replace("END:VCALENDAR",
+                                 "BEGIN:VTODO\r\nUID:x14\r\nDTSTAMP:20300101T000000Z\r\n"
+                                 "RECURRENCE-ID;RANGE=THISANDFUTURE:20300109T090000Z\r\nDTSTART:20300109T110000Z\r\n"
+                                 "DUE:20300109T120000Z\r\nSUMMARY:Water (+2h)\r\nSTATUS:NEEDS-ACTION\r\nEND:VTODO\r\n"
+                                 "END:VCALENDAR"));
+    start();
+    ASSERT_TRUE(waitFor([&] { return !taskTitled("Water (+2h)").isEmpty(); })) << log();
+    EXPECT_TRUE(read(mirrors + "Groceries.org").contains("** TODO Water (+2h)\nDEADLINE: <2030-01-09 Wed 12:00>\n"));
+    const QJsonObject completed = gtd("complete", {{"task_id", taskTitled("Water (+2h)").value("task_id").toString()}});
+    ASSERT_TRUE(completed.value("success").toBool()) << QJsonDocument(completed).toJson().toStdString();
+    ASSERT_TRUE(waitFor([&] { return read(mirrors + "Groceries.org").contains("** TODO Water (+2h)\nDEADLINE: <2030-01-10 Thu 12:00>\n"); },
+                        30000))
+        << read(mirrors + "Groceries.org").toStdString();
+    EXPECT_FALSE(read(mirrors + "Groceries.org").contains("<2030-01-09 Wed 12:00>"));
+    EXPECT_TRUE(read(mirrors + "Groceries.org").contains("** TODO Water plants\nDEADLINE: <2030-01-07 Mon 10:00>\n"));
 }
 
 // A deadline moved on a reminder whose due date is a day stays a day in the

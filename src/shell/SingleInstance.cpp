@@ -3,16 +3,22 @@
 #include "platform/RegularFile.h"
 
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
+#include <cstring>
+#include <utility>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -33,6 +39,14 @@ void makePrivateFolder(const QString &dir)
     if (!QFileInfo::exists(dir) && QDir().mkpath(dir))
         QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
+
+// Whether the file at `path` is the one with this device and inode.
+bool sameFile(const QString &path, quint64 device, quint64 inode)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && quint64(st.st_dev) == device
+        && quint64(st.st_ino) == inode;
+}
 } // namespace
 
 SingleInstance::SingleInstance(QString socketPath, QObject *parent)
@@ -48,8 +62,12 @@ SingleInstance::~SingleInstance()
 
 void SingleInstance::release()
 {
-    if (m_server)
+    if (m_keepTimer)
+        m_keepTimer->stop();
+    if (m_server && m_server->isListening()) {
+        removeOwnSocketFile();
         m_server->close();
+    }
     if (m_lockFd >= 0)
         ::close(m_lockFd); // releases the lock
     m_lockFd = -1;
@@ -176,17 +194,117 @@ bool SingleInstance::listen(QString *error)
         return false;
     }
     makePrivateFolder(QFileInfo(m_socketPath).absolutePath());
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // We hold the lock, so a socket file there is an earlier owner's leftover.
-    QLocalServer::removeServer(m_socketPath);
-    if (!m_server->listen(m_socketPath)) {
+    // We hold the lock, so a socket file there is an earlier owner's
+    // leftover: the new socket takes its place.
+    const int fd = bindSocket(error);
+    if (fd < 0)
+        return false;
+    if (!m_server) {
+        m_server = new QLocalServer(this);
+        connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
+    }
+    // A server listening on a socket that went with its folder stops; it
+    // removes only the name it was bound at, which is no longer there.
+    m_server->close();
+    if (!m_server->listen(qintptr(fd))) {
         if (error)
             *error = m_server->errorString();
         return false;
     }
-    connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
+    if (!m_keepTimer) {
+        m_keepTimer = new QTimer(this);
+        m_keepTimer->setInterval(1000);
+        connect(m_keepTimer, &QTimer::timeout, this, &SingleInstance::keepLockAndSocket);
+    }
+    m_keepTimer->start();
     return true;
+}
+
+int SingleInstance::bindSocket(QString *error)
+{
+    const QByteArray path = QFile::encodeName(m_socketPath);
+    const QByteArray temporary =
+        QFile::encodeName(QFileInfo(m_socketPath).absolutePath() + QStringLiteral("/.tarsel-%1.sock").arg(::getpid()));
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (size_t(temporary.size()) >= sizeof(address.sun_path) || size_t(path.size()) >= sizeof(address.sun_path)) {
+        if (error)
+            *error = QStringLiteral("the path is too long for a socket");
+        return -1;
+    }
+    std::memcpy(address.sun_path, temporary.constData(), size_t(temporary.size()));
+    ::unlink(temporary.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0
+        || ::chmod(temporary.constData(), 0600) != 0 || ::listen(fd, SOMAXCONN) != 0
+        || ::rename(temporary.constData(), path.constData()) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        if (fd >= 0)
+            ::close(fd);
+        ::unlink(temporary.constData());
+        return -1;
+    }
+    struct stat st = {};
+    if (::lstat(path.constData(), &st) == 0) {
+        m_socketDevice = quint64(st.st_dev);
+        m_socketInode = quint64(st.st_ino);
+    }
+    return fd;
+}
+
+bool SingleInstance::lockFileIsOurs() const
+{
+    struct stat held = {};
+    return m_lockFd >= 0 && ::fstat(m_lockFd, &held) == 0 && sameFile(lockPath(), quint64(held.st_dev), quint64(held.st_ino));
+}
+
+bool SingleInstance::socketFileIsOurs() const
+{
+    return sameFile(m_socketPath, m_socketDevice, m_socketInode);
+}
+
+void SingleInstance::removeOwnSocketFile()
+{
+    if (socketFileIsOurs())
+        ::unlink(QFile::encodeName(m_socketPath).constData());
+}
+
+void SingleInstance::keepLockAndSocket()
+{
+    if (m_takenOver || m_lockFd < 0 || !m_keepTimer)
+        return; // not the instance (yet, or any more)
+    if (!lockFileIsOurs()) {
+        makePrivateFolder(QFileInfo(m_socketPath).absolutePath());
+        const int held = m_lockFd;
+        m_lockFd = -1;
+        if (!tryLock()) {
+            m_lockFd = held;
+            if (m_lockUnavailable)
+                return; // no lock file can be made now: looked at again in a second
+            // Another start made the lock again before us: it is the
+            // instance, and its socket stays where it is.
+            m_takenOver = true;
+            m_keepTimer->stop();
+            const qint64 owner = ownerPid();
+            qWarning().noquote() << "[SingleInstance] the instance lock" << lockPath() << "went with its folder and"
+                                 << "another Tarsel (process" << owner << ") holds the new one";
+            Q_EMIT instanceTakenOver(owner);
+            return;
+        }
+        ::close(held);
+        qInfo().noquote() << "[SingleInstance] the instance lock" << lockPath() << "was gone; made it again";
+    }
+    if (!socketFileIsOurs()) {
+        QString error;
+        if (listen(&error)) {
+            m_socketWarned = false;
+            qInfo().noquote() << "[SingleInstance] the socket" << m_socketPath << "was gone; made it again";
+        } else if (!std::exchange(m_socketWarned, true)) {
+            qWarning().noquote() << "[SingleInstance] the socket" << m_socketPath << "is gone and cannot be made again:"
+                                 << error;
+        }
+    }
 }
 
 void SingleInstance::onConnection()

@@ -5,6 +5,7 @@
 #include <chrono>
 
 class QLocalServer;
+class QTimer;
 
 // One Tarsel per user. The instance that holds an exclusive lock (flock) on
 // ~/.cache/tarsel/tarsel.lock owns the instance socket beside it (folder
@@ -13,6 +14,12 @@ class QLocalServer;
 // start that finds the lock held asks the owner to reopen and exits; it never
 // takes the socket over while the owner lives, however long the owner takes
 // to answer. A peer of another user is refused.
+//
+// A cleaner may remove the folder while the owner runs: the owner looks
+// every second, as the daemons do for theirs, and makes the folder,
+// the lock file and the socket again, so that later starts still find it.
+// When another start took the new lock first, this instance is no longer the
+// one and says so (instanceTakenOver), leaving the other's socket alone.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -52,15 +59,36 @@ public:
     // Listens on the socket, replacing a file left by an earlier owner.
     // Only while holding the lock.
     bool listen(QString *error = nullptr);
+    // While listening: makes the folder, the lock file and the socket again
+    // where they are gone or another file took their place. Run every
+    // second; callable at any time.
+    void keepLockAndSocket();
 
 Q_SIGNALS:
     void reopenRequested();
+    // Another process holds the lock made again after the folder went (it
+    // started before this one could make it): that one is the instance now.
+    void instanceTakenOver(qint64 ownerPid);
 
 private:
     void onConnection();
+    // Whether the lock file at its path is the one this object holds.
+    bool lockFileIsOurs() const;
+    bool socketFileIsOurs() const;
+    // Binds a new socket beside the path and moves it there, so that no
+    // instant finds the path without a socket and closing the server never
+    // removes a file at the path (which may be another instance's by then).
+    int bindSocket(QString *error);
+    void removeOwnSocketFile();
 
     QString m_socketPath;
     QLocalServer *m_server = nullptr;
+    QTimer *m_keepTimer = nullptr;
     int m_lockFd = -1;
     bool m_lockUnavailable = false; // the lock file could not be opened
+    bool m_takenOver = false;
+    bool m_socketWarned = false; // the socket could not be made again, said once
+    // The socket file this object put at the path.
+    quint64 m_socketDevice = 0;
+    quint64 m_socketInode = 0;
 };

@@ -118,6 +118,10 @@ int main(int argc, char **argv)
     });
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
                      &AppDelegate::applicationShouldHandleReopen);
+    // Another Tarsel became the instance while the lock's folder was gone:
+    // this one quits as a second start would have ended, so that one
+    // supervisor keeps the daemons.
+    QObject::connect(&instance, &SingleInstance::instanceTakenOver, &app, [] { QCoreApplication::quit(); });
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate, [&delegate] {
         delegate.applicationWillTerminate();
         Logger::flush();

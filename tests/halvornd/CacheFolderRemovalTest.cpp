@@ -18,7 +18,10 @@
 #include <SQLiteCpp/Statement.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -201,6 +204,65 @@ TEST(CacheFolderRemoval, TheFirstHalvorndEndsWhenAnotherTookTheNewLock)
     EXPECT_TRUE(answers(second->socketPath(), kMetrics));
     EXPECT_EQ(home.readFile(QStringLiteral(".cache/halvorn/halvornd.lock")).trimmed(),
               QByteArray::number(second->process().pid()));
+}
+
+// Readers that look at the index the moment it is there (as Tarsel's does,
+// following a new file at once), each holding a read for a moment, while
+// the folder is removed round after round: each time halvornd makes the
+// index and gtd.json again whole, and never gives either up.
+TEST(CacheFolderRemoval, ReadersLookingAtTheNewIndexDoNotKeepItFromBeingMade)
+{
+    TempHome home;
+    ASSERT_TRUE(home.writeFile(QStringLiteral("Documents/GTD/Inbox.org"), "* TODO Buy milk\n* NEXT Call Ann\n"));
+    auto halvornd = DaemonUnderTest::halvornd(home, {QStringLiteral("--no-watch")});
+    ASSERT_TRUE(halvornd->isReady()) << qPrintable(halvornd->error());
+    const QString cache = home.cacheDir();
+    const QString db = cache + QStringLiteral("/halvorn.db");
+    const QString metrics = cache + QStringLiteral("/gtd.json");
+    const QStringList tasks = answeredTasks(*halvornd);
+    ASSERT_EQ(tasks.size(), 2);
+
+    struct Readers
+    {
+        std::atomic<bool> stop{false};
+        std::atomic<int> looks{0};
+        std::vector<std::thread> threads;
+        ~Readers()
+        {
+            stop = true;
+            for (std::thread &t : threads)
+                t.join();
+        }
+    } readers;
+    for (int i = 0; i < 3; ++i) {
+        readers.threads.emplace_back([&readers, path = db.toStdString()] {
+            while (!readers.stop) {
+                try {
+                    SQLite::Database reader(path, SQLite::OPEN_READONLY);
+                    reader.exec("BEGIN");
+                    reader.execAndGet("SELECT count(*) FROM sqlite_master");
+                    ++readers.looks;
+                    std::this_thread::sleep_for(1ms);
+                    reader.exec("COMMIT");
+                } catch (const std::exception &) {
+                    std::this_thread::sleep_for(1ms); // no file yet
+                }
+            }
+        });
+    }
+
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        const int looked = readers.looks;
+        ASSERT_TRUE(QDir(cache).removeRecursively());
+        ASSERT_TRUE(waitUntil([&] { return indexedTasks(db) == tasks; }, 30s))
+            << halvornd->log().right(1500).constData();
+        ASSERT_TRUE(waitUntil([&] { return metricsFile(metrics).value("total").toInt(-1) == 2; }, 30s))
+            << halvornd->log().right(1500).constData();
+        ASSERT_TRUE(waitUntil([&] { return readers.looks > looked; }, 30s));
+    }
+    EXPECT_FALSE(halvornd->log().contains("cannot make the index")) << halvornd->log().right(1500).constData();
+    EXPECT_EQ(answeredTasks(*halvornd), tasks);
 }
 
 } // namespace cache_folder_removal_test

@@ -5,6 +5,7 @@
 #include "support/ProcessStop.h"
 #include "support/TempHome.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocalServer>
@@ -14,7 +15,9 @@
 #include <QThread>
 #include <QTimer>
 #include <csignal>
+#include <functional>
 #include <future>
+#include <vector>
 #include <poll.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -222,6 +225,100 @@ TEST_F(TarselInstances, ADeadInstanceIsReplaced)
     next.terminate();
     ASSERT_TRUE(next.waitForFinished(10000));
     EXPECT_EQ(next.exitCode(), 0);
+}
+
+// A cleaner removes the instance's folder while Tarsel runs: the program
+// makes its lock and socket again, so a later start hands over to it (and
+// its request for the window is answered) instead of running beside it.
+TEST_F(TarselInstances, ALaterStartHandsOverAfterTheCacheFolderWasRemoved)
+{
+    startFirst();
+    // Tried again should a file be made in it while it goes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDir(home.filePath(QStringLiteral(".cache"))).removeRecursively(); },
+                                10000));
+    const QString lock = home.filePath(QStringLiteral(".cache/tarsel/tarsel.lock"));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return QFileInfo(socketPath()).exists() && home.readFile(QStringLiteral(".cache/tarsel/tarsel.lock")).trimmed()
+                                                       == QByteArray::number(first.processId());
+    }, 15000)) << "the lock and the socket were not made again";
+    EXPECT_EQ(QFileInfo(home.filePath(QStringLiteral(".cache/tarsel"))).permissions() & QFileDevice::ReadOther,
+              QFileDevice::Permissions());
+    EXPECT_EQ(QFileInfo(lock).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+
+    QProcess second;
+    start(second, QStringLiteral("8000"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().constData();
+    const QByteArray secondOutput = second.readAllStandardOutput();
+    EXPECT_FALSE(secondOutput.contains("[DaemonManager]")) << secondOutput.constData();
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(starts("halvornd"), 1);
+    EXPECT_EQ(starts("bridge"), 1);
+}
+
+// The lock and socket made again, in one process: by the owner while it
+// turns (the folder emptied, removed, or its files replaced), and, where
+// another start took the new lock first, that one's socket is left alone
+// and the owner learns it is no longer the instance.
+TEST(SingleInstance, TheOwnerMakesItsLockAndSocketAgain)
+{
+    TempHome home;
+    const QString folder = home.filePath(QStringLiteral(".cache/tarsel"));
+    const QString path = folder + QStringLiteral("/tarsel.sock");
+    SingleInstance owner(path);
+    ASSERT_EQ(owner.start(std::chrono::milliseconds(0)), SingleInstance::Outcome::Owner);
+    QSignalSpy reopen(&owner, &SingleInstance::reopenRequested);
+    QSignalSpy takenOver(&owner, &SingleInstance::instanceTakenOver);
+    const auto asked = [&] {
+        auto answer = std::async(std::launch::async, [path] {
+            return SingleInstance(path).askRunningInstanceToReopen(std::chrono::seconds(5));
+        });
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+        return answer.get();
+    };
+    const auto lockedByOther = [&] {
+        SingleInstance other(path);
+        return !other.tryLock();
+    };
+
+    const std::vector<std::pair<const char *, std::function<bool()>>> removals = {
+        {"folder removed", [&] { return QDir(folder).removeRecursively(); }},
+        {"files removed", [&] { return QFile::remove(path) && QFile::remove(owner.lockPath()); }},
+        {"files replaced", [&] {
+             return QFile::remove(path) && QFile::remove(owner.lockPath())
+                 && home.writeFile(QStringLiteral(".cache/tarsel/tarsel.sock"), "x")
+                 && home.writeFile(QStringLiteral(".cache/tarsel/tarsel.lock"), "");
+         }},
+    };
+    for (const auto &[name, remove] : removals) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(remove());
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return QFileInfo(path).isSymLink() == false && QFileInfo(path).exists() && !QFileInfo(path).isFile()
+                && owner.ownerPid() == qint64(::getpid()) && lockedByOther();
+        }, 10000));
+        EXPECT_TRUE(asked());
+    }
+    EXPECT_EQ(reopen.count(), int(removals.size()));
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+              QFileDevice::Permissions());
+
+    // Another start gets to the emptied folder first (the owner does not turn
+    // meanwhile): it is the instance; the owner leaves its socket alone.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    SingleInstance next(path);
+    ASSERT_EQ(next.start(std::chrono::milliseconds(0)), SingleInstance::Outcome::Owner);
+    QSignalSpy nextReopen(&next, &SingleInstance::reopenRequested);
+    owner.keepLockAndSocket();
+    ASSERT_EQ(takenOver.count(), 1);
+    EXPECT_EQ(takenOver.at(0).at(0).toLongLong(), qint64(::getpid()));
+    owner.release();
+    EXPECT_TRUE(next.holdsLock());
+    EXPECT_TRUE(asked());
+    EXPECT_EQ(nextReopen.count(), 1);
+    EXPECT_EQ(reopen.count(), int(removals.size()));
 }
 
 // Two objects in one process stand for two processes: the lock is per open

@@ -7,9 +7,60 @@
 
 #include <QJsonArray>
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
+#include <sstream>
+
 namespace {
+
+struct SecondDocument
+{
+    int line = 0;
+};
+
+// Goes through the first document's events without keeping anything, and
+// stops at the start of the next one, naming its line.
+class DocumentStarts : public YAML::EventHandler
+{
+public:
+    bool first = true;
+
+    void OnDocumentStart(const YAML::Mark &mark) override
+    {
+        if (!first)
+            throw SecondDocument{mark.line + 1};
+    }
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark &, YAML::anchor_t) override {}
+    void OnAlias(const YAML::Mark &, YAML::anchor_t) override {}
+    void OnScalar(const YAML::Mark &, const std::string &, YAML::anchor_t, const std::string &) override {}
+    void OnSequenceStart(const YAML::Mark &, const std::string &, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+    void OnSequenceEnd() override {}
+    void OnMapStart(const YAML::Mark &, const std::string &, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+    void OnMapEnd() override {}
+};
+
+// The line at which a second YAML document starts ("---" after the first
+// one), or 0 when the text holds one document (or is no YAML: the load
+// says where).
+int secondDocumentLine(const QByteArray &text)
+{
+    std::istringstream in(text.toStdString());
+    DocumentStarts starts;
+    try {
+        YAML::Parser parser(in);
+        if (!parser.HandleNextDocument(starts))
+            return 0;
+        starts.first = false;
+        parser.HandleNextDocument(starts);
+    } catch (const SecondDocument &second) {
+        return second.line;
+    } catch (const YAML::Exception &) {
+        return 0;
+    }
+    return 0;
+}
 
 using Kind = ConfigField::Kind;
 
@@ -197,6 +248,18 @@ bool ConfigYamlReader::read(const QByteArray &text, QJsonObject *config, QString
         if (const QString refused = YamlSizeCheck::refusal(*checked); !refused.isEmpty()) {
             if (error)
                 *error = refused;
+            return false;
+        }
+    }
+    // The configuration is one document; the parser would load the first
+    // and drop any other, and so would the next write. A file holding more
+    // is refused whole rather than kept in part.
+    for (const QByteArray *checked : {&text, &block.remainder}) {
+        if (const int line = secondDocumentLine(*checked); line > 0) {
+            if (error)
+                *error = QStringLiteral("refused: a second YAML document starts at line %1, and halvornd keeps one "
+                                        "document only")
+                             .arg(line);
             return false;
         }
     }

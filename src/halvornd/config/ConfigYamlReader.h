@@ -11,7 +11,8 @@
 class ConfigYamlReader
 {
 public:
-    // False (with a message naming the line) when the text is not YAML or its
-    // top level is not a mapping. An empty document reads as all defaults.
+    // False (with a message naming the line) when the text is not YAML, holds
+    // a second document or its top level is not a mapping. An empty document
+    // reads as all defaults.
     static bool read(const QByteArray &text, QJsonObject *config, QString *error);
 };

@@ -6,6 +6,8 @@
 
 #include <SQLiteCpp/Exception.h>
 
+#include <QFileInfo>
+
 #include <utility>
 
 IndexUpdater::IndexUpdater(GtdStore &store, std::unique_ptr<IndexWriter> writer, QString metricsPath, int debounceMs)
@@ -83,6 +85,16 @@ void IndexUpdater::remakeFilesWhenGone()
     m_cv.notify_all();
 }
 
+bool IndexUpdater::filesGone() const
+{
+    // Only where the folder is there: a folder that went is made again by
+    // whoever notices first (the socket's keeper), and then the files.
+    const QFileInfo folder(QFileInfo(m_metricsPath).absolutePath());
+    if (!folder.isDir())
+        return false;
+    return (m_writer && !m_writer->isFileAtPath()) || !QFileInfo::exists(m_metricsPath);
+}
+
 bool IndexUpdater::reopenWhenGone()
 {
     if (!m_writer || m_writer->isFileAtPath())
@@ -134,6 +146,7 @@ void IndexUpdater::run()
             // watcher missed (network folders, a watch limit, a suspend).
             lock.unlock();
             m_store.upToDateModel(sweepIntervalMs);
+            applyPending(); // nothing unless the files went
             lock.lock();
             continue;
         }
@@ -163,6 +176,10 @@ void IndexUpdater::applyPending(bool checkpointNow)
         m_full = false;
         remake = std::exchange(m_remake, false);
     }
+    // The files went (a cleaner removed them, maybe after they were made
+    // again, or a remake failed): made again now, and at every later batch
+    // and sweep until they are there.
+    remake = remake || filesGone();
     // A new index file holds no rows yet: every row is written into it.
     if (remake && reopenWhenGone())
         full = true;

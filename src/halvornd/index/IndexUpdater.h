@@ -44,7 +44,9 @@ public:
     // The cache folder was made again (a cleaner removed it): when the
     // index file is no longer at its path, a new one is made there from the
     // model and the old one is let go; gtd.json is written again either
-    // way. Done by the next batch, on the writer thread once it runs.
+    // way. Done by the next batch, on the writer thread once it runs; a
+    // remake that fails (or files removed again) is tried again by every
+    // later batch and sweep until both are there.
     void remakeFilesWhenGone();
 
     std::function<void(const QString &message)> log;
@@ -59,6 +61,9 @@ private:
     // A new writer on the index's path when the file there is not the one
     // written (under m_applyMutex); whether it was made.
     bool reopenWhenGone();
+    // Whether the index or gtd.json is missing from the folder that is
+    // there (under m_applyMutex).
+    bool filesGone() const;
     void writeMetrics(const GtdModel &model);
 
     GtdStore &m_store;

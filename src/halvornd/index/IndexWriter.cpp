@@ -18,8 +18,11 @@
 #include <future>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -88,6 +91,41 @@ DROP INDEX IF EXISTS idx_tasks_deadline;
 DROP INDEX IF EXISTS idx_tasks_closed;
 )sql";
 
+// A new index is made whole under another name and then moved to its path:
+// a reader that opens the path as soon as a file is there (Tarsel follows a
+// new index at once) finds a database in WAL mode with its tables, never a
+// file still being set up, whose lock it would hold while the setup needs
+// the file alone ("database is locked"). Called under the umask of 077.
+void makeIndexFileBeside(const QString &path)
+{
+    const QByteArray target = QFile::encodeName(path);
+    const QByteArray making = target + ".making";
+    const auto removeMaking = [&making] {
+        for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+            ::unlink((making + suffix).constData());
+    };
+    removeMaking(); // what an earlier run left, ended while making one
+    try {
+        SQLite::Database db(making.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE | SQLite::OPEN_NOMUTEX);
+        // In 16 KiB pages: a full build of a large tree writes a quarter of
+        // the pages (and WAL frames) it would in the default 4 KiB.
+        db.exec("PRAGMA page_size=16384");
+        db.exec(schemaSql);
+        db.exec(secondaryIndexSql);
+        db.exec("INSERT OR REPLACE INTO index_meta (key, value) VALUES ('schema_version', '1')");
+        // Last: the mode is kept in the file, with every page already in it.
+        db.exec("PRAGMA journal_mode=WAL");
+    } catch (...) {
+        removeMaking();
+        throw;
+    }
+    const bool moved = ::rename(making.constData(), target.constData()) == 0;
+    const int error = errno;
+    removeMaking();
+    if (!moved)
+        throw std::runtime_error("cannot move the new index into place: " + std::string(std::strerror(error)));
+}
+
 } // namespace
 
 namespace {
@@ -138,7 +176,6 @@ void addDoneColumn(SQLite::Database &db)
 IndexWriter::IndexWriter(const QString &path)
     : m_path(path)
 {
-    const bool existed = QFile::exists(path);
     // SQLite's count of the memory it holds takes a process-wide lock on
     // each of its allocations; nothing here reads it. Only possible before
     // SQLite's first use in the process (else it stays as it is).
@@ -149,6 +186,8 @@ IndexWriter::IndexWriter(const QString &path)
         throw std::runtime_error(unsafe.toStdString());
     const mode_t old = ::umask(077);
     try {
+        if (!QFile::exists(path))
+            makeIndexFileBeside(path);
         // Without the connection's own lock, taken on every bind and step
         // (some 350,000 times for a build of 10,000 rows): one thread at a
         // time uses the connection, the stamps reader before any write, then
@@ -160,19 +199,17 @@ IndexWriter::IndexWriter(const QString &path)
         throw;
     }
     ::umask(old);
-    if (!existed)
-        ::chmod(QFile::encodeName(path).constData(), 0600);
+    // A reader setting up its view of the file (the first to open it in WAL
+    // mode builds the shared index of the log) holds it for a moment: the
+    // writer waits for that rather than failing.
+    m_db->setBusyTimeout(5000);
     struct stat opened{};
     if (::stat(QFile::encodeName(path).constData(), &opened) == 0) {
         m_dev = opened.st_dev;
         m_ino = opened.st_ino;
     }
-    // A new index in 16 KiB pages: a full build of a large tree writes a
-    // quarter of the pages (and WAL frames) it would in the default 4 KiB.
-    // The size of an existing index stays as it is (changing it takes a
-    // VACUUM, which would block Tarsel's reader).
-    if (!existed)
-        m_db->exec("PRAGMA page_size=16384");
+    // The page size of an existing index stays as it is (changing it takes
+    // a VACUUM, which would block Tarsel's reader).
     m_db->exec("PRAGMA journal_mode=WAL");
     m_db->exec("PRAGMA synchronous=NORMAL");
     m_db->exec("PRAGMA foreign_keys=OFF");

@@ -180,6 +180,22 @@ std::vector<std::shared_ptr<const IcsFileSnapshot>> IcsFileCache::getAll(const Q
     return out;
 }
 
+IcsFileCache::Files IcsFileCache::keptIn(const QString &folder)
+{
+    const QString prefix = QDir(folder).absolutePath() + QLatin1Char('/');
+    std::lock_guard lock(m_mutex);
+    QStringList paths;
+    for (auto it = m_files.cbegin(); it != m_files.cend(); ++it)
+        if (it.key().startsWith(prefix) && !it.key().mid(prefix.size()).contains(QLatin1Char('/')))
+            paths.append(it.key());
+    paths.sort();
+    Files files;
+    files.reserve(size_t(paths.size()));
+    for (const QString &path : std::as_const(paths))
+        files.push_back(m_files.value(path));
+    return files;
+}
+
 void IcsFileCache::prune(const QString &folder, const QStringList &present)
 {
     // Only when the folder's entries changed (its own times move then).

@@ -15,6 +15,8 @@
 class IcsFileCache
 {
 public:
+    using Files = std::vector<std::shared_ptr<const IcsFileSnapshot>>;
+
     static IcsFileCache &shared();
 
     // The file as it is now: the kept snapshot when the file is unchanged,
@@ -25,12 +27,15 @@ public:
     // The same for many files; files not read before are read in parallel.
     std::vector<std::shared_ptr<const IcsFileSnapshot>> getAll(const QStringList &paths);
 
+    // The kept snapshots of the files in a folder (not below it), by path:
+    // the folder as last read, for when it cannot be listed now.
+    Files keptIn(const QString &folder);
+
     // Forgets files of a folder that are no longer in `present`.
     void prune(const QString &folder, const QStringList &present);
 
     // The files of a folder as they were listed at a version of the folder
     // (see PimFolderWatch): reused without a stat while the version holds.
-    using Files = std::vector<std::shared_ptr<const IcsFileSnapshot>>;
     bool listing(const QString &folder, quint64 version, Files *files);
     void keepListing(const QString &folder, quint64 version, const Files &files);
 

@@ -116,25 +116,44 @@ bool IcsFolderStore::items(const PimCollection &collection, QList<Item> &out, QD
     const quint64 version = PimFolderWatch::shared().version(collection.path);
     IcsFileCache::Files files;
     if (!version || !cache.listing(collection.path, version, &files)) {
-        bool linked = false;
-        bool noDescriptor = false;
-        const QStringList paths = icsFilesIn(collection.path, &linked, &noDescriptor);
+        struct Listing
+        {
+            QStringList paths;
+            bool linked = false;
+            bool noDescriptor = false;
+        };
+        // Bounded: a folder whose file system stopped answering holds only
+        // this request, once, and its files are taken as last read.
+        const std::optional<Listing> listed =
+            BoundedFileAccess::run<Listing>(collection.path + QLatin1Char('/'), [](const QString &folder) {
+                Listing listing;
+                listing.paths = icsFilesIn(folder.chopped(1), &listing.linked, &listing.noDescriptor);
+                return listing;
+            });
         if (deadline.hasExpired())
             return false;
+        const QStringList paths = listed ? listed->paths : QStringList();
+        const bool linked = listed && listed->linked;
+        const bool noDescriptor = listed && listed->noDescriptor;
         if (noDescriptor) {
             // Not listed for want of a descriptor: its files are not known.
             if (skipped)
                 skipped->append({collection.path, QString::fromLocal8Bit(std::strerror(EMFILE)), true});
             return true;
         }
-        files = cache.getAll(paths);
-        cache.prune(collection.path, paths);
+        if (!listed) {
+            // Not listed now: the folder's files as last read.
+            files = cache.keptIn(collection.path);
+        } else {
+            files = cache.getAll(paths);
+            cache.prune(collection.path, paths);
+        }
         // A file taken as last read because it did not answer is looked at
         // again by the next request.
         const bool allRead = std::none_of(files.begin(), files.end(), [](const auto &file) {
             return file && (file->noDescriptor || !BoundedFileAccess::answers(file->path));
         });
-        if (version && !linked && allRead)
+        if (version && listed && !linked && allRead)
             cache.keepListing(collection.path, version, files);
     }
     out.reserve(out.size() + qsizetype(files.size()));
@@ -192,8 +211,13 @@ bool IcsFolderStore::addItem(const PimCollection &collection, const QByteArray &
     const QString path = QDir(collection.path).filePath(uid + QStringLiteral(".ics"));
     if (!IcsFileEditor::create(path, fileBytes, error, m_root))
         return false;
-    const auto file = IcsFileCache::shared().get(path);
-    const QList<Item> items = file ? itemsOfFile(&collection, file, m_kind) : QList<Item>();
+    auto file = IcsFileCache::shared().get(path);
+    // Written, but its folder did not answer the look that followed (a
+    // network folder that stopped answering just then): the file is in
+    // place, and what it holds is what was written.
+    if (!file || file->notAnswering)
+        file = std::make_shared<const IcsFileSnapshot>(IcsFileSnapshot::fromBytes(path, fileBytes, {}));
+    const QList<Item> items = itemsOfFile(&collection, file, m_kind);
     if (items.isEmpty()) {
         *error = QStringLiteral("the new file cannot be read back");
         return false;

@@ -1,5 +1,6 @@
 #include "bridge/PimCollection.h"
 
+#include "platform/BoundedFileAccess.h"
 #include "platform/RegularFile.h"
 
 #include "bridge/PimFolderWatch.h"
@@ -13,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -37,27 +39,41 @@ QList<PimCollection> PimCollection::scan(const QString &root, bool *noDescriptor
     // Kept per root with the versions its folders had when read: a request
     // reads again only the folders that changed since (and lists the root
     // again only when its entries changed), not every folder every time.
+    // Each root has a lock of its own: a folder of one root that is slow to
+    // answer holds no scan of another.
     struct Scan
     {
+        std::mutex mutex;
         quint64 rootVersion = 0;
         QList<PimCollection> collections;
         QList<quint64> versions;
     };
-    static std::mutex mutex;
-    static QHash<QString, Scan> scans;
+    static std::mutex scansMutex;
+    static QHash<QString, std::shared_ptr<Scan>> scans;
 
     PimFolderWatch &watch = PimFolderWatch::shared();
     const quint64 rootVersion = watch.version(root);
-    std::lock_guard lock(mutex);
-    Scan &kept = scans[root];
+    std::shared_ptr<Scan> scan;
+    {
+        std::lock_guard lock(scansMutex);
+        std::shared_ptr<Scan> &entry = scans[root];
+        if (!entry)
+            entry = std::make_shared<Scan>();
+        scan = entry;
+    }
+    std::lock_guard lock(scan->mutex);
+    Scan &kept = *scan;
     if (!rootVersion || kept.rootVersion != rootVersion) {
-        kept = Scan();
+        // What was known of each folder stays for one that does not answer now.
+        const QList<PimCollection> before = kept.collections;
         kept.rootVersion = rootVersion;
+        kept.collections.clear();
+        kept.versions.clear();
         // QDir says nothing when the listing fails: open it first.
         if (DIR *probe = ::opendir(QFile::encodeName(root).constData())) {
             ::closedir(probe);
         } else if (errno == EMFILE || errno == ENFILE) {
-            scans.remove(root);
+            kept.rootVersion = 0;
             if (noDescriptor)
                 *noDescriptor = true;
             return {};
@@ -67,14 +83,13 @@ QList<PimCollection> PimCollection::scan(const QString &root, bool *noDescriptor
             PimCollection collection;
             collection.id = entry.fileName();
             collection.path = entry.absoluteFilePath();
+            if (const PimCollection *known = findById(before, collection.id))
+                collection = *known;
             kept.versions.append(watch.version(collection.path)); // before the folder is read
             collection.readFolder();
             kept.collections.append(collection);
         }
-        QList<PimCollection> result = kept.collections;
-        if (!rootVersion)
-            scans.remove(root);
-        return result;
+        return kept.collections;
     }
     QStringList paths;
     paths.reserve(kept.collections.size());
@@ -103,12 +118,27 @@ quint64 PimCollection::foldersRead()
 void PimCollection::readFolder()
 {
     ++folderReads;
-    const QDir dir(path);
-    title = firstLine(dir.filePath(QStringLiteral("displayname")));
-    if (title.isEmpty())
+    struct Read
+    {
+        QString title;
+        QString color;
+        bool writable = false;
+    };
+    // Bounded, as every look at a collection's files: a folder on a network
+    // mount that stopped answering keeps what was last read of it (its name
+    // for a title at first) and holds no request.
+    const std::optional<Read> read = BoundedFileAccess::run<Read>(path + QLatin1Char('/'), [](const QString &folder) {
+        const QDir dir(folder);
+        return Read{firstLine(dir.filePath(QStringLiteral("displayname"))),
+                    normalizedColor(firstLine(dir.filePath(QStringLiteral("color")))), QFileInfo(folder).isWritable()};
+    });
+    if (read) {
+        title = read->title.isEmpty() ? id : read->title;
+        color = read->color;
+        writable = read->writable;
+    } else if (title.isEmpty()) {
         title = id;
-    color = normalizedColor(firstLine(dir.filePath(QStringLiteral("color"))));
-    writable = QFileInfo(path).isWritable();
+    }
 }
 
 const PimCollection *PimCollection::findByTitle(const QList<PimCollection> &collections, const QString &name)

@@ -1,6 +1,9 @@
 #include "bridge/PimFolderWatch.h"
 
+#include "platform/BoundedFileAccess.h"
+
 #include <QFile>
+#include <QSet>
 #include <cerrno>
 #include <sys/inotify.h>
 #include <sys/vfs.h>
@@ -84,25 +87,42 @@ quint64 PimFolderWatch::version(const QString &folder)
 
 QList<quint64> PimFolderWatch::versions(const QStringList &folders)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_fd < 0 && !m_failed) {
-        m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-        m_failed = m_fd < 0;
+    QStringList unwatched;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_fd < 0 && !m_failed) {
+            m_fd = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            m_failed = m_fd < 0;
+        }
+        if (m_fd < 0)
+            return QList<quint64>(folders.size(), 0);
+        for (const QString &folder : folders)
+            if (!m_versions.contains(folder))
+                unwatched.append(folder);
     }
+    // Which of the folders not watched yet are local, asked outside the lock
+    // and bounded: a network folder whose server stopped answering (its
+    // statfs waits) holds only the request that asked about it, and counts
+    // as not answering, as everything in it does, until it answers.
+    QSet<QString> local;
+    for (const QString &folder : std::as_const(unwatched)) {
+        const std::optional<bool> remote = BoundedFileAccess::run<bool>(folder + QLatin1Char('/'), &isRemote);
+        if (remote && !*remote)
+            local.insert(folder);
+    }
+    std::lock_guard lock(m_mutex);
     QList<quint64> result(folders.size(), 0);
-    if (m_fd < 0)
-        return result;
     drainLocked();
     for (qsizetype i = 0; i < folders.size(); ++i)
-        result[i] = versionLocked(folders.at(i));
+        result[i] = versionLocked(folders.at(i), local.contains(folders.at(i)));
     return result;
 }
 
-quint64 PimFolderWatch::versionLocked(const QString &folder)
+quint64 PimFolderWatch::versionLocked(const QString &folder, bool local)
 {
     if (const auto found = m_versions.constFind(folder); found != m_versions.constEnd())
         return *found;
-    if (isRemote(folder))
+    if (!local)
         return 0;
     const int wd = ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), kMask);
     if (wd < 0)

@@ -30,7 +30,9 @@ public:
 private:
     PimFolderWatch() = default;
     void drainLocked();
-    quint64 versionLocked(const QString &folder);
+    // `local`: the folder was found on a local file system just now (the
+    // look is made outside the lock, see versions()).
+    quint64 versionLocked(const QString &folder, bool local);
 
     std::mutex m_mutex;
     int m_fd = -1;

@@ -11,6 +11,7 @@
 #include "bridge/ReminderOccurrences.h"
 #include "bridge/ReminderRecords.h"
 #include "bridge/ReminderSeries.h"
+#include "platform/BoundedFileAccess.h"
 #include "platform/SafeFileWriter.h"
 
 #include <QDeadlineTimer>
@@ -27,20 +28,35 @@
 namespace {
 
 // The state of every .ics file of the store's lists, to tell whether another
-// program is saving one of them right now.
+// program is saving one of them right now. A list whose folder does not
+// answer (a network folder whose server stopped) is left out, bounded.
 QList<IcsFileSnapshot::Stamp> folderStamps(const IcsFolderStore &store, bool *beingWritten)
 {
+    struct Look
+    {
+        QList<IcsFileSnapshot::Stamp> stamps;
+        bool beingWritten = false;
+    };
     QList<IcsFileSnapshot::Stamp> stamps;
     *beingWritten = false;
     for (const PimCollection &collection : store.collections()) {
-        const QStringList names = QDir(collection.path).entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
-        for (const QString &name : names) {
-            const QString path = QDir(collection.path).filePath(name);
-            IcsFileSnapshot::Stamp stamp;
-            IcsFileSnapshot::stampOf(path, &stamp);
-            stamps.append(stamp);
-            *beingWritten = *beingWritten || SafeFileWriter::isBeingWritten(path);
-        }
+        const std::optional<Look> look =
+            BoundedFileAccess::run<Look>(collection.path + QLatin1Char('/'), [](const QString &folder) {
+                Look found;
+                const QDir dir(folder);
+                for (const QString &name : dir.entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name)) {
+                    const QString path = dir.filePath(name);
+                    IcsFileSnapshot::Stamp stamp;
+                    IcsFileSnapshot::stampOf(path, &stamp);
+                    found.stamps.append(stamp);
+                    found.beingWritten = found.beingWritten || SafeFileWriter::isBeingWritten(path);
+                }
+                return found;
+            });
+        if (!look)
+            continue;
+        stamps += look->stamps;
+        *beingWritten = *beingWritten || look->beingWritten;
     }
     return stamps;
 }

@@ -30,6 +30,7 @@ StallingFolder::StallingFolder(const QString &backing, const QString &mountPoint
     , m_namesControl(m_control + QStringLiteral("-names"))
     , m_statfsControl(m_control + QStringLiteral("-statfs"))
     , m_untoldControl(m_control + QStringLiteral("-untold"))
+    , m_writeControl(m_control + QStringLiteral("-write"))
     , m_log(backing + QStringLiteral(".log"))
 {
     const QString program = QStringLiteral(TARSEL_TEST_BIN_DIR "/stalling_folder");
@@ -107,8 +108,49 @@ void StallingFolder::tellNoKinds()
     control.open(QIODevice::WriteOnly);
 }
 
+namespace {
+const char *stepName(StallingFolder::WriteStep step)
+{
+    switch (step) {
+    case StallingFolder::WriteStep::Create:
+        return "create";
+    case StallingFolder::WriteStep::Write:
+        return "write";
+    case StallingFolder::WriteStep::Sync:
+        return "fsync";
+    case StallingFolder::WriteStep::Rename:
+        return "rename";
+    }
+    return "";
+}
+} // namespace
+
+void StallingFolder::stallWrites(WriteStep step)
+{
+    QFile control(m_writeControl);
+    if (control.open(QIODevice::WriteOnly))
+        control.write(stepName(step));
+}
+
+bool StallingFolder::waitForStalledWrite(WriteStep step, std::chrono::milliseconds within) const
+{
+    const QByteArray start = QByteArray("stalled ") + stepName(step) + ' ';
+    const auto until = std::chrono::steady_clock::now() + within;
+    for (;;) {
+        QFile log(m_log);
+        if (log.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : log.readAll().split('\n'))
+                if (line.startsWith(start))
+                    return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
 void StallingFolder::release()
 {
+    QFile::remove(m_writeControl);
     QFile::remove(m_control);
     QFile::remove(m_folderControl);
     QFile::remove(m_namesControl);

@@ -42,6 +42,13 @@ public:
     // Listings tell no kinds of names from now on (d_type unknown), as
     // some network file systems' do; release() leaves this as it is.
     void tellNoKinds();
+    // One step of writing a file (made writable) waits from now on, for
+    // every file: its create, a write, its fsync or its rename.
+    enum class WriteStep { Create, Write, Sync, Rename };
+    void stallWrites(WriteStep step);
+    // Waits until that step of some file's writing has begun to wait; false
+    // when none did within `within`.
+    bool waitForStalledWrite(WriteStep step, std::chrono::milliseconds within = std::chrono::seconds(60)) const;
     // Ends every kind of wait.
     void release();
     // Waits until a look at `name` (a path in the folder, "/x.org") has
@@ -57,6 +64,7 @@ private:
     QString m_namesControl;
     QString m_statfsControl;
     QString m_untoldControl;
+    QString m_writeControl;
     QString m_log;
     std::unique_ptr<ChildProcess> m_server;
     bool m_mounted = false;

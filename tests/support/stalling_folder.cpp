@@ -13,6 +13,9 @@
 // begins is told on standard output ("stalled open <path>", "stalled read
 // <path>", "stalled getattr <path>", "stalled readdir <path>", "stalled
 // statfs <path>"), so that a test can wait for it rather than for a clock.
+// While a sixth ("-write") exists, the step of writing a file it names
+// ("create", "write", "fsync" or "rename") waits, for every file, told as
+// "stalled <step> <path>".
 //
 // With --writable, files can be written, created, renamed and removed as
 // in the backing folder (opens for writing wait as the others do).
@@ -45,6 +48,7 @@ std::string folderControl;
 std::string namesControl;
 std::string statfsControl;
 std::string untoldControl;
+std::string writeControl;
 std::mutex outputLock;
 
 std::string real(const char *path)
@@ -134,6 +138,13 @@ int listFolder(const char *path, void *buf, fuse_fill_dir_t fill, off_t, struct 
 
 bool writable = false;
 
+// Waits while the write control file names `step`.
+void waitWhileWriteStalled(const char *step, const char *path)
+{
+    if (namedIn(writeControl) == step)
+        waitWhile(writeControl, step, path);
+}
+
 int openFile(const char *path, struct fuse_file_info *fi)
 {
     if (!writable && (fi->flags & O_ACCMODE) != O_RDONLY)
@@ -164,6 +175,7 @@ int result(int r)
 
 int createFile(const char *path, mode_t mode, struct fuse_file_info *fi)
 {
+    waitWhileWriteStalled("create", path);
     waitWhileStalled("open", path);
     const int fd = ::open(real(path).c_str(), fi->flags | O_CREAT, mode);
     if (fd < 0)
@@ -175,12 +187,14 @@ int createFile(const char *path, mode_t mode, struct fuse_file_info *fi)
 int writeFile(const char *path, const char *buf, size_t size, off_t offset, struct fuse_file_info *fi)
 {
     waitWhileStalled("write", path);
+    waitWhileWriteStalled("write", path);
     const ssize_t n = ::pwrite(int(fi->fh), buf, size, offset);
     return n < 0 ? -errno : int(n);
 }
 
-int syncFile(const char *, int, struct fuse_file_info *fi)
+int syncFile(const char *path, int, struct fuse_file_info *fi)
 {
+    waitWhileWriteStalled("fsync", path);
     return result(::fsync(int(fi->fh)));
 }
 
@@ -191,6 +205,7 @@ int truncateFile(const char *path, off_t size, struct fuse_file_info *fi)
 
 int renameName(const char *from, const char *to, unsigned int flags)
 {
+    waitWhileWriteStalled("rename", from);
     return result(int(::syscall(SYS_renameat2, AT_FDCWD, real(from).c_str(), AT_FDCWD, real(to).c_str(), flags)));
 }
 
@@ -289,6 +304,7 @@ int main(int argc, char *argv[])
     namesControl = control + "-names";
     statfsControl = control + "-statfs";
     untoldControl = control + "-untold";
+    writeControl = control + "-write";
     static fuse_operations operations{};
     operations.getattr = getattrOf;
     operations.readdir = listFolder;

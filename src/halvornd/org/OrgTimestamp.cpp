@@ -53,6 +53,81 @@ bool isUnit(char c)
     return c == 'h' || c == 'd' || c == 'w' || c == 'm' || c == 'y';
 }
 
+// The date `yyyy-MM-dd` a timestamp's body starts with; invalid when there is none.
+QDate dateAtStart(QByteArrayView body)
+{
+    int y = 0, mo = 0, d = 0;
+    if (!digits(body, 0, 4, y) || body.size() < 10 || body[4] != '-' || !digits(body, 5, 2, mo) || body[7] != '-'
+        || !digits(body, 8, 2, d))
+        return {};
+    return QDate(y, mo, d);
+}
+
+// A repeater, warning or delay cookie as written: `+1w`, `++1m`, `.+1d/3d`,
+// `-3d` or `--2d`.
+struct RepeatCookie
+{
+    QByteArray mark; // "+", "++", ".+", "-" or "--"
+    int value = 0;
+    char unit = 'd';
+    QByteArray habitLimit;
+};
+
+// The cookie at s[p]; returns the bytes read or 0.
+qsizetype cookieAt(QByteArrayView s, qsizetype p, RepeatCookie &cookie)
+{
+    qsizetype q = p;
+    const char c = s[p];
+    if (c == '.') {
+        if (q + 1 >= s.size() || s[q + 1] != '+')
+            return 0;
+        cookie.mark = ".+";
+    } else if (c == '+') {
+        cookie.mark = (q + 1 < s.size() && s[q + 1] == '+') ? "++" : "+";
+    } else {
+        cookie.mark = (q + 1 < s.size() && s[q + 1] == '-') ? "--" : "-";
+    }
+    q += cookie.mark.size();
+    cookie.value = 0;
+    const qsizetype ds = q;
+    while (q < s.size() && isDigit(s[q]))
+        cookie.value = cookie.value * 10 + (s[q++] - '0');
+    if (q == ds || q >= s.size() || !isUnit(s[q]))
+        return 0;
+    cookie.unit = s[q++];
+    // A habit's upper bound (`.+1d/3d`), kept as written.
+    if (q < s.size() && s[q] == '/') {
+        const qsizetype ls = ++q;
+        while (q < s.size() && (isDigit(s[q]) || isUnit(s[q])))
+            ++q;
+        cookie.habitLimit = s.sliced(ls, q - ls).toByteArray();
+    }
+    return q - p;
+}
+
+// A day name in any language at s[p]: a run of anything but blanks, digits
+// and cookie marks; returns its length.
+qsizetype dayNameLength(QByteArrayView s, qsizetype p)
+{
+    qsizetype q = p;
+    while (q < s.size() && !isBlank(s[q]) && !isDigit(s[q]) && s[q] != '+' && s[q] != '-')
+        ++q;
+    return q - p;
+}
+
+// The bytes a timestamp whose closing bracket ends at s[used - 1] spans, with
+// the end of a range `<…>--<…>` after it; only the start counts.
+qsizetype spanWithRangeEnd(QByteArrayView s, qsizetype used)
+{
+    const char close = s[0] == '<' ? '>' : ']';
+    if (used + 2 < s.size() && s[used] == '-' && s[used + 1] == '-' && s[used + 2] == s[0]) {
+        const qsizetype end2 = s.indexOf(close, used + 3);
+        if (end2 > 0)
+            return end2 + 1;
+    }
+    return used;
+}
+
 } // namespace
 
 OrgTimestamp::OrgTimestamp(QDate date, std::optional<QTime> time, bool active)
@@ -75,101 +150,71 @@ std::optional<OrgTimestamp> OrgTimestamp::parsePrefix(QByteArrayView s, qsizetyp
     if (s.isEmpty() || (s[0] != '<' && s[0] != '['))
         return std::nullopt;
     const bool active = s[0] == '<';
-    const char close = active ? '>' : ']';
-    const qsizetype end = s.indexOf(close);
+    const qsizetype end = s.indexOf(active ? '>' : ']');
     if (end < 0)
         return std::nullopt;
     const QByteArrayView body = s.sliced(1, end - 1);
-    int y = 0, mo = 0, d = 0;
-    if (!digits(body, 0, 4, y) || body.size() < 10 || body[4] != '-' || !digits(body, 5, 2, mo) || body[7] != '-'
-        || !digits(body, 8, 2, d))
+    const QDate date = dateAtStart(body);
+    if (!date.isValid())
         return std::nullopt;
-    OrgTimestamp ts;
-    ts.m_active = active;
-    ts.m_date = QDate(y, mo, d);
-    if (!ts.m_date.isValid())
+    OrgTimestamp ts(date, std::nullopt, active);
+    if (!ts.readParts(body.sliced(10)))
         return std::nullopt;
-    qsizetype p = 10;
-    while (p < body.size()) {
-        if (isBlank(body[p])) {
-            ++p;
-            continue;
-        }
-        const char c = body[p];
-        QTime t;
-        if (isDigit(c)) {
-            const qsizetype n = readTime(body, p, t);
-            if (!n || ts.m_time)
-                return std::nullopt;
-            ts.m_time = t;
-            p += n;
-            if (p < body.size() && body[p] == '-') {
-                QTime e;
-                const qsizetype m = readTime(body, p + 1, e);
-                if (!m)
-                    return std::nullopt;
-                ts.m_endTime = e;
-                p += 1 + m;
-            }
-            continue;
-        }
-        if (c == '+' || c == '.' || c == '-') {
-            qsizetype q = p;
-            QByteArray mark;
-            if (c == '.') {
-                if (q + 1 >= body.size() || body[q + 1] != '+')
-                    return std::nullopt;
-                mark = ".+";
-                q += 2;
-            } else if (c == '+') {
-                mark = (q + 1 < body.size() && body[q + 1] == '+') ? "++" : "+";
-                q += mark.size();
-            } else {
-                mark = (q + 1 < body.size() && body[q + 1] == '-') ? "--" : "-";
-                q += mark.size();
-            }
-            int value = 0;
-            const qsizetype ds = q;
-            while (q < body.size() && isDigit(body[q]))
-                value = value * 10 + (body[q++] - '0');
-            if (q == ds || q >= body.size() || !isUnit(body[q]))
-                return std::nullopt;
-            const char unit = body[q++];
-            // A habit's upper bound (`.+1d/3d`), kept as written.
-            QByteArray limit;
-            if (q < body.size() && body[q] == '/') {
-                const qsizetype ls = ++q;
-                while (q < body.size() && (isDigit(body[q]) || isUnit(body[q])))
-                    ++q;
-                limit = body.sliced(ls, q - ls).toByteArray();
-            }
-            if (c == '-') {
-                ts.m_warning = body.sliced(p, q - p).toByteArray();
-            } else {
-                ts.m_repeater = Repeater{mark, value, Unit(unit), limit};
-                ts.m_warningFirst = !ts.m_warning.isEmpty();
-            }
-            p = q;
-            continue;
-        }
-        // A day name in any language: a run of anything but blanks, digits and cookie marks.
-        qsizetype q = p;
-        while (q < body.size() && !isBlank(body[q]) && !isDigit(body[q]) && body[q] != '+' && body[q] != '-')
-            ++q;
-        if (q == p)
-            return std::nullopt;
-        p = q;
-    }
-    qsizetype used = end + 1;
-    // A range: `<…>--<…>`; only the start counts.
-    if (used + 2 < s.size() && s[used] == '-' && s[used + 1] == '-' && s[used + 2] == s[0]) {
-        const qsizetype end2 = s.indexOf(close, used + 3);
-        if (end2 > 0)
-            used = end2 + 1;
-    }
     if (consumed)
-        *consumed = used;
+        *consumed = spanWithRangeEnd(s, end + 1);
     return ts;
+}
+
+bool OrgTimestamp::readParts(QByteArrayView s)
+{
+    for (qsizetype p = 0; p < s.size();) {
+        const char c = s[p];
+        qsizetype n = 0;
+        if (isBlank(c))
+            n = 1;
+        else if (isDigit(c))
+            n = readTimes(s, p);
+        else if (c == '+' || c == '.' || c == '-')
+            n = readCookie(s, p);
+        else
+            n = dayNameLength(s, p);
+        if (n == 0)
+            return false;
+        p += n;
+    }
+    return true;
+}
+
+qsizetype OrgTimestamp::readTimes(QByteArrayView s, qsizetype p)
+{
+    QTime start;
+    const qsizetype n = readTime(s, p, start);
+    if (!n || m_time)
+        return 0;
+    m_time = start;
+    if (p + n >= s.size() || s[p + n] != '-')
+        return n;
+    QTime end;
+    const qsizetype m = readTime(s, p + n + 1, end);
+    if (!m)
+        return 0;
+    m_endTime = end;
+    return n + 1 + m;
+}
+
+qsizetype OrgTimestamp::readCookie(QByteArrayView s, qsizetype p)
+{
+    RepeatCookie cookie;
+    const qsizetype n = cookieAt(s, p, cookie);
+    if (!n)
+        return 0;
+    if (cookie.mark.startsWith('-')) {
+        m_warning = s.sliced(p, n).toByteArray();
+    } else {
+        m_repeater = Repeater{cookie.mark, cookie.value, Unit(cookie.unit), cookie.habitLimit};
+        m_warningFirst = !m_warning.isEmpty();
+    }
+    return n;
 }
 
 QByteArray OrgTimestamp::dayName(QDate date)

@@ -77,6 +77,15 @@ public:
     bool operator==(const OrgTimestamp &other) const = default;
 
 private:
+    // The steps of parsePrefix() on what follows the date in the brackets:
+    // the time (or time range), the cookies and a day name in any order,
+    // separated by blanks; false when a part is none of them. The readers
+    // of a part return the bytes they took at s[p], 0 for bytes that are
+    // not what they read.
+    bool readParts(QByteArrayView s);
+    qsizetype readTimes(QByteArrayView s, qsizetype p);
+    qsizetype readCookie(QByteArrayView s, qsizetype p);
+
     // The same without a `--` delay, which holds for the first occurrence only.
     OrgTimestamp withoutFirstDelay() const;
 

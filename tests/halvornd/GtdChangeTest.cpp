@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 using GtdChangeTest = GtdFixture;
 
 TEST_F(GtdChangeTest, CreateAppendsATaskToTheInboxWithIdAndCreated)
@@ -390,6 +392,9 @@ TEST_F(GtdChangeTest, CompletingAHabitKeepsItsBound)
 // checked in Emacs org 9.5 giving the same date to org-schedule or
 // org-deadline): a time given replaces the old time and its range, a date
 // alone leaves none, and the cookies stay in the order they were written.
+// A delay for the first occurrence only (`--2d`) written after the repeater
+// goes, as there, whether the day alone moves or the time changes too; one
+// written first stays.
 TEST_F(GtdChangeTest, ANewDateKeepsTheWarning)
 {
     struct Case
@@ -404,6 +409,16 @@ TEST_F(GtdChangeTest, ANewDateKeepsTheWarning)
         {"w-time", "scheduled", "SCHEDULED: <2026-12-16 Wed 10:00-11:30 +2h -1d>", "2026-12-20 09:00",
          "SCHEDULED: <2026-12-20 Sun 09:00 +2h -1d>"},
         {"w-order", "deadline", "DEADLINE: <2026-12-16 Wed --2d +1w>", "2026-12-20", "DEADLINE: <2026-12-20 Sun --2d +1w>"},
+        {"f-month", "deadline", "DEADLINE: <2026-12-16 Wed +1m --3d>", "2027-01-05", "DEADLINE: <2027-01-05 Tue +1m>"},
+        {"f-catch-up", "scheduled", "SCHEDULED: <2026-12-16 Wed ++1w --2d>", "2027-01-05",
+         "SCHEDULED: <2027-01-05 Tue ++1w>"},
+        {"f-same-time", "deadline", "DEADLINE: <2026-12-16 Wed 10:00 +1w --2d>", "2026-12-20 10:00",
+         "DEADLINE: <2026-12-20 Sun 10:00 +1w>"},
+        {"f-new-time", "deadline", "DEADLINE: <2026-12-16 Wed +1m --3d>", "2026-12-16 09:00",
+         "DEADLINE: <2026-12-16 Wed 09:00 +1m>"},
+        {"f-habit", "scheduled", "SCHEDULED: <2026-12-16 Wed .+1d/3d --1d>", "2026-12-20",
+         "SCHEDULED: <2026-12-20 Sun .+1d/3d>"},
+        {"f-alone", "scheduled", "SCHEDULED: <2026-12-16 Wed --2d>", "2026-12-20", "SCHEDULED: <2026-12-20 Sun --2d>"},
     };
     QByteArray file;
     for (const Case &c : cases)
@@ -471,6 +486,97 @@ TEST_F(GtdChangeTest, ASaveSendingBackTheReportedRepetitionKeepsThePlanningLine)
     EXPECT_TRUE(read("Areas/Personal/hours.org").contains("SCHEDULED: <2026-12-18 Fri 10:00-11:30 +2h>\n"));
     ok(QStringLiteral("update"), {{"task_id", "r-range"}, {"scheduled", "2026-12-19 09:00"}});
     EXPECT_TRUE(read("Areas/Personal/hours.org").contains("SCHEDULED: <2026-12-19 Sat 09:00 +2h>\n"));
+}
+
+// A save that changes only the interval (the same RECUR and RECUR_FROM)
+// changes only the number of the repeater the repetition was read from:
+// its catch-up or restart mark, a warning, a habit's bound and the other
+// date's repeater stay. A habit's bound stays while it is longer than the
+// interval, as org's habits need it. An hourly repeater stays on the timed
+// DEADLINE that carried it rather than go onto a SCHEDULED date without a
+// time, where no one could repeat it; where no timed date carried it the
+// change is refused. Each planning line written was checked in Emacs org
+// 9.5: org-todo repeats it and org-habit reads the habits.
+TEST_F(GtdChangeTest, AChangedIntervalKeepsTheRestOfTheRepeater)
+{
+    struct Case
+    {
+        const char *id, *before, *recur, *from, *interval, *after;
+    };
+    const Case cases[] = {
+        {"i-hour", "SCHEDULED: <2026-12-15 Tue> DEADLINE: <2026-12-16 Wed 08:00 .+6h>", "hourly", "completion", "7",
+         "SCHEDULED: <2026-12-15 Tue> DEADLINE: <2026-12-16 Wed 08:00 .+7h>"},
+        {"i-to-hours", "SCHEDULED: <2026-12-15 Tue> DEADLINE: <2026-12-16 Wed 08:00 .+1d>", "hourly", "completion", "3",
+         "SCHEDULED: <2026-12-15 Tue> DEADLINE: <2026-12-16 Wed 08:00 .+3h>"},
+        {"i-habit", "SCHEDULED: <2026-12-16 Wed .+1d/3d>", "daily", "completion", "2", "SCHEDULED: <2026-12-16 Wed .+2d/3d>"},
+        {"i-bound", "SCHEDULED: <2026-12-16 Wed .+1d/3d>", "daily", "completion", "3", "SCHEDULED: <2026-12-16 Wed .+3d>"},
+        {"i-hours", "SCHEDULED: <2026-12-16 Wed 10:00 ++1h>", "hourly", "scheduled", "2",
+         "SCHEDULED: <2026-12-16 Wed 10:00 ++2h>"},
+        {"i-months", "DEADLINE: <2026-12-16 Wed ++1m>", "monthly", "deadline", "2", "DEADLINE: <2026-12-16 Wed ++2m>"},
+        {"i-other", "SCHEDULED: <2026-12-16 Wed 10:00 +2h> DEADLINE: <2026-12-18 Fri +1d>", "hourly", "scheduled", "3",
+         "SCHEDULED: <2026-12-16 Wed 10:00 +3h> DEADLINE: <2026-12-18 Fri +1d>"},
+        {"i-warning", "DEADLINE: <2026-12-16 Wed -2d ++1w>", "weekly", "deadline", "2", "DEADLINE: <2026-12-16 Wed -2d ++2w>"},
+    };
+    QByteArray file;
+    for (const Case &c : cases)
+        file += QByteArray("* TODO Task ") + c.id + "\n" + c.before + "\n:PROPERTIES:\n:ID: " + c.id + "\n:END:\n";
+    file += "* TODO Task i-untimed\nSCHEDULED: <2026-12-16 Wed .+1d>\n:PROPERTIES:\n:ID: i-untimed\n:END:\n"
+            "* TODO Task i-drawer\nSCHEDULED: <2026-12-16 Wed ++1w>\n"
+            ":PROPERTIES:\n:ID: i-drawer\n:RECUR: weekly\n:RECUR_FROM: scheduled\n:END:\n"
+            "* TODO Task i-alone\nSCHEDULED: <2026-12-16 Wed ++1w>\n:PROPERTIES:\n:ID: i-alone\n:END:\n";
+    home->writeFile("Documents/GTD/Areas/Personal/intervals.org", file);
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        // The whole form the task editor sends.
+        ok(QStringLiteral("update"), {{"task_id", c.id},
+                                      {"props", QJsonObject{{"RECUR", c.recur},
+                                                            {"RECUR_FROM", c.from},
+                                                            {"RECUR_INTERVAL", c.interval},
+                                                            {"RECUR_DAY", ""}}}});
+        file.replace(QByteArray(c.before) + "\n:PROPERTIES:\n:ID: " + c.id + "\n",
+                     QByteArray(c.after) + "\n:PROPERTIES:\n:ID: " + c.id + "\n:RECUR: " + c.recur + "\n:RECUR_FROM: "
+                         + c.from + "\n:RECUR_INTERVAL: " + c.interval + "\n");
+        EXPECT_EQ(read("Areas/Personal/intervals.org"), file);
+    }
+
+    // The interval the drawer holds beside its own RECUR, and an interval
+    // sent alone, change the number alone too.
+    ok(QStringLiteral("update"), {{"task_id", "i-drawer"},
+                                  {"props", QJsonObject{{"RECUR", "weekly"}, {"RECUR_FROM", "scheduled"},
+                                                        {"RECUR_INTERVAL", "2"}, {"RECUR_DAY", ""}}}});
+    file.replace("SCHEDULED: <2026-12-16 Wed ++1w>\n:PROPERTIES:\n:ID: i-drawer\n:RECUR: weekly\n:RECUR_FROM: scheduled\n",
+                 "SCHEDULED: <2026-12-16 Wed ++2w>\n:PROPERTIES:\n:ID: i-drawer\n:RECUR: weekly\n:RECUR_FROM: scheduled\n"
+                 ":RECUR_INTERVAL: 2\n");
+    ok(QStringLiteral("update"), {{"task_id", "i-alone"}, {"props", QJsonObject{{"RECUR_INTERVAL", "3"}}}});
+    file.replace("SCHEDULED: <2026-12-16 Wed ++1w>\n:PROPERTIES:\n:ID: i-alone\n",
+                 "SCHEDULED: <2026-12-16 Wed ++3w>\n:PROPERTIES:\n:ID: i-alone\n:RECUR_INTERVAL: 3\n");
+    EXPECT_EQ(read("Areas/Personal/intervals.org"), file);
+
+    // Hours on a date without a time are refused, and the file stays.
+    const QJsonObject refused = reply(QStringLiteral("update"),
+                                      {{"task_id", "i-untimed"},
+                                       {"props", QJsonObject{{"RECUR", "hourly"}, {"RECUR_FROM", "completion"},
+                                                             {"RECUR_INTERVAL", "2"}}}});
+    EXPECT_EQ(refused.value("code").toString(), "invalid_param");
+    EXPECT_EQ(read("Areas/Personal/intervals.org"), file);
+
+    // The task with the hourly repeater repeats: seven hours from now, the
+    // SCHEDULED date without a repeater gone, as org-todo writes it.
+    const QDateTime before = QDateTime::currentDateTime();
+    EXPECT_TRUE(ok(QStringLiteral("complete"), {{"task_id", "i-hour"}}).toObject().value("repeated").toBool());
+    const QDateTime after = QDateTime::currentDateTime();
+    QList<QByteArray> expected;
+    const QDateTime firstMinute(before.date(), QTime(before.time().hour(), before.time().minute()));
+    for (QDateTime at = firstMinute; at <= after; at = at.addSecs(60)) {
+        const QDateTime next = at.addSecs(7 * 3600);
+        expected << "* TODO Task i-hour\nDEADLINE: <" + next.toString(QStringLiteral("yyyy-MM-dd")).toLatin1() + ' '
+                        + OrgTimestamp::dayName(next.date()) + ' ' + next.toString(QStringLiteral("HH:mm")).toLatin1()
+                        + " .+7h>\n:PROPERTIES:\n:ID: i-hour\n";
+    }
+    const QByteArray written = read("Areas/Personal/intervals.org");
+    EXPECT_TRUE(std::any_of(expected.cbegin(), expected.cend(), [&](const QByteArray &e) { return written.contains(e); }))
+        << written.toStdString();
 }
 
 TEST_F(GtdChangeTest, DeleteRemovesTheSubtreeButNeverTheFile)

@@ -172,7 +172,7 @@ void EntryEditor::setPlanningDay(OrgPlanningKind kind, const OrgTimestamp &times
         && (timestamp.time() == old->time() || (!timestamp.time() && old->date() == timestamp.date()))) {
         // The same time of day: the day moves, the rest stays as written.
         if (old->date() != timestamp.date())
-            apply(m_editor.setPlanning(m_doc, m_heading, kind, old->withDate(timestamp.date()).format()));
+            apply(m_editor.setPlanning(m_doc, m_heading, kind, old->movedTo(timestamp.date()).format()));
         return;
     }
     if (old && old->date() == timestamp.date() && !timestamp.time() && old->isActive() == timestamp.isActive())
@@ -284,34 +284,41 @@ void EntryEditor::appendBody(const QString &text)
     apply(m_editor.appendBody(m_doc, m_heading, QString::fromUtf8(body)));
 }
 
-void EntryEditor::syncRepeaterFromRecur()
+void EntryEditor::syncRepeaterFromRecur(const QMap<QString, QString> &before, const QMap<QString, QString> &sent)
 {
-    const QString recur = property("RECUR").value_or(QString()).trimmed();
-    const QString from = property("RECUR_FROM").value_or(QString()).trimmed().toLower();
-    const int interval = std::max(1, property("RECUR_INTERVAL").value_or(QStringLiteral("1")).trimmed().toInt());
-    const QString day = property("RECUR_DAY").value_or(QString());
-    auto scheduled = planning(OrgPlanningKind::Scheduled);
-    auto deadline = planning(OrgPlanningKind::Deadline);
-
-    QList<QPair<OrgPlanningKind, QByteArray>> items;
-    const auto unit = OrgRecurrence::unitOf(recur);
+    // The drawer's RECUR keys when it holds a RECUR: they are the repetition.
+    const QMap<QString, QString> wanted =
+        property("RECUR").value_or(QString()).trimmed().isEmpty() ? sent : reportedRecurrence();
+    const auto unit = OrgRecurrence::unitOf(wanted.value(QStringLiteral("RECUR")));
     if (!unit) {
-        // Repetition cleared: drop the repeaters.
-        if (scheduled && scheduled->repeater())
-            items << qMakePair(OrgPlanningKind::Scheduled, scheduled->withRepeater(std::nullopt).format());
-        if (deadline && deadline->repeater())
-            items << qMakePair(OrgPlanningKind::Deadline, deadline->withRepeater(std::nullopt).format());
-        if (!items.isEmpty())
-            apply(m_editor.setPlanning(m_doc, m_heading, items));
+        clearRepeaters();
         return;
     }
+    if (changeIntervalOnly(before, wanted))
+        return;
+    const QString from = wanted.value(QStringLiteral("RECUR_FROM")).trimmed().toLower();
+    const int interval = std::max(1, wanted.value(QStringLiteral("RECUR_INTERVAL")).trimmed().toInt());
+    const QString day = wanted.value(QStringLiteral("RECUR_DAY"));
+    const auto scheduled = planning(OrgPlanningKind::Scheduled);
+    const auto deadline = planning(OrgPlanningKind::Deadline);
+
     OrgPlanningKind target = OrgPlanningKind::Scheduled;
     if (from == QLatin1String("deadline") || (!scheduled && deadline))
         target = OrgPlanningKind::Deadline;
     if (from == QLatin1String("scheduled"))
         target = OrgPlanningKind::Scheduled;
-    auto &ts = target == OrgPlanningKind::Scheduled ? scheduled : deadline;
-    auto &other = target == OrgPlanningKind::Scheduled ? deadline : scheduled;
+    if (*unit == OrgTimestamp::Unit::Hour) {
+        // An hourly repeater needs a time of day (org refuses to repeat one
+        // without): repeating from completion, the timed date that carried
+        // the repeater keeps it rather than a SCHEDULED date without a time.
+        const auto &ts = target == OrgPlanningKind::Scheduled ? scheduled : deadline;
+        const OrgPlanningKind carrier = repeaterCarrier();
+        const auto &carried = carrier == OrgPlanningKind::Scheduled ? scheduled : deadline;
+        if (ts && !ts->time() && from == QLatin1String("completion") && carried && carried->repeater() && carried->time())
+            target = carrier;
+    }
+    const auto &ts = target == OrgPlanningKind::Scheduled ? scheduled : deadline;
+    const auto &other = target == OrgPlanningKind::Scheduled ? deadline : scheduled;
     if (!ts)
         return; // no date: the properties alone carry the repetition
     OrgTimestamp::Repeater rep;
@@ -319,6 +326,7 @@ void EntryEditor::syncRepeaterFromRecur()
     rep.value = interval;
     rep.unit = *unit;
     OrgTimestamp updated = ts->withRepeater(rep);
+    checkRepeatable(updated);
     if (*unit == OrgTimestamp::Unit::Week) {
         if (const int wd = weekdayOf(day); wd > 0) {
             QDate d = updated.date();
@@ -327,6 +335,7 @@ void EntryEditor::syncRepeaterFromRecur()
             updated = updated.withDate(d);
         }
     }
+    QList<QPair<OrgPlanningKind, QByteArray>> items;
     if (updated.format() != ts->format())
         items << qMakePair(target, updated.format());
     if (other && other->repeater())
@@ -334,6 +343,68 @@ void EntryEditor::syncRepeaterFromRecur()
                            other->withRepeater(std::nullopt).format());
     if (!items.isEmpty())
         apply(m_editor.setPlanning(m_doc, m_heading, items));
+}
+
+void EntryEditor::clearRepeaters()
+{
+    QList<QPair<OrgPlanningKind, QByteArray>> items;
+    for (const OrgPlanningKind kind : {OrgPlanningKind::Scheduled, OrgPlanningKind::Deadline})
+        if (const auto ts = planning(kind); ts && ts->repeater())
+            items << qMakePair(kind, ts->withRepeater(std::nullopt).format());
+    if (!items.isEmpty())
+        apply(m_editor.setPlanning(m_doc, m_heading, items));
+}
+
+OrgPlanningKind EntryEditor::repeaterCarrier() const
+{
+    const auto scheduled = planning(OrgPlanningKind::Scheduled);
+    return scheduled && scheduled->repeater() ? OrgPlanningKind::Scheduled : OrgPlanningKind::Deadline;
+}
+
+bool EntryEditor::changeIntervalOnly(const QMap<QString, QString> &before, const QMap<QString, QString> &wanted)
+{
+    const auto equal = [](const QString &a, const QString &b) {
+        return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    };
+    const auto same = [&](const char *key, const QString &value) {
+        return equal(before.value(QString::fromLatin1(key)), value);
+    };
+    const auto unit = OrgRecurrence::unitOf(wanted.value(QStringLiteral("RECUR")));
+    if (!unit || OrgRecurrence::unitOf(before.value(QStringLiteral("RECUR"))) != unit
+        || !same("RECUR_FROM", wanted.value(QStringLiteral("RECUR_FROM")))
+        || !same("RECUR_DAY", wanted.value(QStringLiteral("RECUR_DAY"))))
+        return false;
+    // The repetition must be the one the repeater stands for, as a reply
+    // reads it from there: else the properties say something else and the
+    // repeater is written anew.
+    const auto scheduled = planning(OrgPlanningKind::Scheduled);
+    const auto deadline = planning(OrgPlanningKind::Deadline);
+    const OrgPlanningKind carrier = repeaterCarrier();
+    const auto &stamp = carrier == OrgPlanningKind::Scheduled ? scheduled : deadline;
+    if (!stamp || !stamp->repeater() || stamp->repeater()->unit != *unit)
+        return false;
+    for (const auto &[key, value] : OrgRecurrence::fromRepeaters(scheduled ? scheduled->repeater() : std::nullopt,
+                                                                 deadline ? deadline->repeater() : std::nullopt))
+        if (key == QLatin1String("RECUR_FROM") && !same("RECUR_FROM", value))
+            return false;
+    // Only the number changes: the mark (`++`, `.+`), a habit's bound and
+    // the other date's repeater stay as the user wrote them.
+    const int interval = std::max(1, wanted.value(QStringLiteral("RECUR_INTERVAL")).trimmed().toInt());
+    const OrgTimestamp updated = stamp->withRepeater(OrgRecurrence::withInterval(*stamp->repeater(), interval));
+    checkRepeatable(updated);
+    if (updated.format() != stamp->format())
+        apply(m_editor.setPlanning(m_doc, m_heading, carrier, updated.format()));
+    return true;
+}
+
+void EntryEditor::checkRepeatable(const OrgTimestamp &timestamp)
+{
+    // Org refuses to repeat an hourly repeater on a date without a time, so
+    // none is written there: the entry could not be completed.
+    const auto rep = timestamp.repeater();
+    if (rep && rep->unit == OrgTimestamp::Unit::Hour && !timestamp.time())
+        throw RequestError::invalid(
+            QStringLiteral("Cannot repeat in %1 hour(s) because no hour has been set").arg(rep->value));
 }
 
 void EntryEditor::updateCookies()

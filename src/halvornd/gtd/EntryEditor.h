@@ -51,7 +51,8 @@ public:
     void setTitle(const QString &title);
     void setTags(const QStringList &tags);
     // An empty timestamp removes the item. A repeater and a warning already
-    // on the timestamp are kept when the new one has none.
+    // on the timestamp are kept when the new one has none, as org's
+    // scheduling commands keep them (a `--` delay after the repeater goes).
     void setPlanning(OrgPlanningKind kind, const std::optional<OrgTimestamp> &timestamp, bool keepRepeater = true);
     // A date a request sends: when it names the day the timestamp already
     // has (and its start time, when it gives one) the timestamp stays as it
@@ -64,8 +65,17 @@ public:
     // own lines alone, which then replace those of the file.
     void setProperties(const QList<QPair<QString, std::optional<QString>>> &properties);
     void appendBody(const QString &text);
-    // Rewrites the repeater cookie from the RECUR properties now in the drawer.
-    void syncRepeaterFromRecur();
+    // Rewrites the repeater cookies for the repetition that replaces
+    // `before` (both as reportedRecurrence() gives them): the drawer's RECUR
+    // keys when it holds a RECUR, else `sent`, the keys a request sent over
+    // those of `before`. When only the interval changes, only the number of
+    // the repeater the repetition was read from changes; else the repeater
+    // the keys name is written on the date RECUR_FROM names, but an hourly
+    // one from completion stays on the timed date that carried it rather
+    // than go onto a SCHEDULED date without a time. Throws
+    // RequestError(invalid) rather than write an hourly repeater on a date
+    // without a time.
+    void syncRepeaterFromRecur(const QMap<QString, QString> &before, const QMap<QString, QString> &sent);
     // RECUR, RECUR_FROM, RECUR_INTERVAL and RECUR_DAY as the entry's replies
     // carry them ("" for one they leave out): the drawer's own when it holds
     // a RECUR, else those its repeater cookie stands for.
@@ -80,6 +90,13 @@ public:
 
 private:
     void apply(const OrgEdit &edit);
+    // The steps of syncRepeaterFromRecur().
+    void clearRepeaters();
+    bool changeIntervalOnly(const QMap<QString, QString> &before, const QMap<QString, QString> &wanted);
+    // The date whose repeater a reply reads the repetition from: SCHEDULED
+    // when it has one, else DEADLINE.
+    OrgPlanningKind repeaterCarrier() const;
+    static void checkRepeatable(const OrgTimestamp &timestamp);
     // The edit of setProperty() on heading `h` of `doc`, a new drawer's lines
     // indented by `indent`; empty when nothing changes.
     static OrgEdit propertyEdit(const OrgDocument &doc, int h, const QString &key, const std::optional<QString> &value,

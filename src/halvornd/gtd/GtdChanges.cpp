@@ -95,11 +95,9 @@ QJsonObject GtdChanges::entryReply(const QString &taskId) const
     return o;
 }
 
-bool GtdChanges::repeatsAsReported(const EntryEditor &ed, const QList<QPair<QString, std::optional<QString>>> &recur)
+QMap<QString, QString> GtdChanges::wantedRecurrence(const QMap<QString, QString> &reported,
+                                                   const QList<QPair<QString, std::optional<QString>>> &recur)
 {
-    // The repetition the keys describe: those given, and for the others
-    // what the entry has, or nothing when a RECUR given carries the whole.
-    const QMap<QString, QString> reported = ed.reportedRecurrence();
     bool whole = false;
     for (const auto &[key, value] : recur)
         if (key.compare(QLatin1String("RECUR"), Qt::CaseInsensitive) == 0 && value && !value->trimmed().isEmpty())
@@ -107,13 +105,19 @@ bool GtdChanges::repeatsAsReported(const EntryEditor &ed, const QList<QPair<QStr
     QMap<QString, QString> wanted;
     for (const QString &key : EntryEditor::recurrenceKeys())
         wanted.insert(key, whole ? QString() : reported.value(key));
-    for (const auto &[key, value] : recur) {
-        const QString canonical = key.toUpper();
-        if (!wanted.contains(canonical))
+    for (const auto &[key, value] : recur)
+        if (const QString canonical = key.toUpper(); wanted.contains(canonical))
+            wanted.insert(canonical, value.value_or(QString()).trimmed());
+    return wanted;
+}
+
+bool GtdChanges::repeatsAsReported(const QMap<QString, QString> &reported,
+                                   const QList<QPair<QString, std::optional<QString>>> &recur)
+{
+    for (const auto &[key, value] : recur)
+        if (!EntryEditor::recurrenceKeys().contains(key.toUpper()))
             return false; // a key of its own (RECUR_X): written as asked
-        wanted.insert(canonical, value.value_or(QString()).trimmed());
-    }
-    return wanted == reported;
+    return wantedRecurrence(reported, recur) == reported;
 }
 
 void GtdChanges::applyProps(EntryEditor &ed, const QJsonObject &props) const
@@ -132,7 +136,8 @@ void GtdChanges::applyProps(EntryEditor &ed, const QJsonObject &props) const
     for (auto it = props.constBegin(); it != props.constEnd(); ++it)
         if (isRecurKey(it.key()))
             recur.append({it.key(), Params::propertyValueOf(it.value())});
-    const bool recurAsReported = !recur.isEmpty() && repeatsAsReported(ed, recur);
+    const QMap<QString, QString> reported = ed.reportedRecurrence();
+    const bool recurAsReported = !recur.isEmpty() && repeatsAsReported(reported, recur);
     for (auto it = props.constBegin(); it != props.constEnd(); ++it) {
         const QString &key = it.key();
         if (recurAsReported && isRecurKey(key))
@@ -165,7 +170,7 @@ void GtdChanges::applyProps(EntryEditor &ed, const QJsonObject &props) const
         }
     }
     if (recurTouched)
-        ed.syncRepeaterFromRecur();
+        ed.syncRepeaterFromRecur(reported, wantedRecurrence(reported, recur));
 }
 
 QJsonObject GtdChanges::create(const Params &p)
@@ -443,11 +448,12 @@ QJsonObject GtdChanges::setProperty(const Params &p)
         }
     }
     const QString id = idAfterChange(taskId, m_placement.editInPlace(taskId, [&](EntryEditor &ed) {
-        if (isRecurKey(key) && repeatsAsReported(ed, {{key, value}}))
+        const QMap<QString, QString> reported = ed.reportedRecurrence();
+        if (isRecurKey(key) && repeatsAsReported(reported, {{key, value}}))
             return;
         ed.setProperty(key, value);
         if (isRecurKey(key))
-            ed.syncRepeaterFromRecur();
+            ed.syncRepeaterFromRecur(reported, wantedRecurrence(reported, {{key, value}}));
     }));
     return QJsonObject{{QStringLiteral("task_id"), id},
                        {QStringLiteral("property"), key},

@@ -68,10 +68,16 @@ private:
     void writeNewEntryFields(EntryEditor &ed, const NewEntry &entry, const QString &area = {}) const;
     QString checkedState(const QString &state) const;
     void applyProps(EntryEditor &ed, const QJsonObject &props) const;
-    // Whether RECUR keys sent for the entry describe the repetition its
-    // replies already give (the keys not sent taken as they are, or as
-    // empty beside a non-empty RECUR, which carries the whole repetition).
-    static bool repeatsAsReported(const EntryEditor &ed, const QList<QPair<QString, std::optional<QString>>> &recur);
+    // The repetition RECUR keys sent for an entry describe, beside the one
+    // its replies give (`reported`): the keys not sent taken as they are, or
+    // as empty beside a non-empty RECUR, which carries the whole repetition.
+    // A key of its own (RECUR_X) has no part in it.
+    static QMap<QString, QString> wantedRecurrence(const QMap<QString, QString> &reported,
+                                                   const QList<QPair<QString, std::optional<QString>>> &recur);
+    // Whether the keys describe the repetition the replies already give,
+    // none of them a key of its own.
+    static bool repeatsAsReported(const QMap<QString, QString> &reported,
+                                  const QList<QPair<QString, std::optional<QString>>> &recur);
     QJsonObject entryReply(const QString &taskId) const;
     // The entry's id after a change at `placed` (a copy's fresh id).
     QString idAfterChange(const QString &taskId, const GtdMoves::Placed &placed) const;

@@ -1,5 +1,47 @@
 #include "halvornd/org/OrgRecurrence.h"
 
+#include "orgtext/OrgChars.h"
+
+namespace {
+
+// The whole days of a duration such as "3d" or "2w" as org's habits count
+// them (a month 30.4 days, a year 365.25); none for hours or another form.
+std::optional<qint64> habitDays(QByteArrayView duration)
+{
+    qsizetype digitCount = 0;
+    while (digitCount < duration.size() && OrgChars::isDigit(duration[digitCount]))
+        ++digitCount;
+    if (digitCount == 0 || digitCount > 15 || duration.size() != digitCount + 1)
+        return std::nullopt;
+    const double n = duration.first(digitCount).toByteArray().toDouble();
+    switch (duration.back()) {
+    case 'd':
+        return qint64(n);
+    case 'w':
+        return qint64(n * 7);
+    case 'm':
+        return qint64(n * 30.4);
+    case 'y':
+        return qint64(n * 365.25);
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+OrgTimestamp::Repeater OrgRecurrence::withInterval(OrgTimestamp::Repeater repeater, int interval)
+{
+    repeater.value = interval;
+    if (!repeater.habitLimit.isEmpty()) {
+        const auto bound = habitDays(repeater.habitLimit);
+        const auto every = habitDays(QByteArray::number(interval) + char(repeater.unit));
+        if (bound && every && *bound <= *every)
+            repeater.habitLimit.clear();
+    }
+    return repeater;
+}
+
 QString OrgRecurrence::frequencyWord(OrgTimestamp::Unit unit)
 {
     switch (unit) {

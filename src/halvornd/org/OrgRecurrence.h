@@ -22,6 +22,10 @@ public:
     static std::optional<OrgTimestamp::Unit> unitOf(const QString &recur);
     // The properties in the order RECUR, RECUR_FROM, RECUR_INTERVAL; empty
     // when neither date has a repeater.
+    // The repeater with another interval and all else as written: its mark
+    // (`+`, `++`, `.+`) and a habit's upper bound, which stays while it is
+    // longer than the interval (org refuses a habit whose bound is not).
+    static OrgTimestamp::Repeater withInterval(OrgTimestamp::Repeater repeater, int interval);
     static QList<QPair<QString, QString>> fromRepeaters(const std::optional<OrgTimestamp::Repeater> &scheduled,
                                                         const std::optional<OrgTimestamp::Repeater> &deadline);
 };

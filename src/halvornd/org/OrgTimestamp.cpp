@@ -291,13 +291,27 @@ OrgTimestamp OrgTimestamp::withRepeater(std::optional<Repeater> repeater) const
 
 OrgTimestamp OrgTimestamp::withCookiesOf(const OrgTimestamp &old) const
 {
+    const OrgTimestamp carried = old.withCarriedCookies();
     OrgTimestamp t = *this;
     if (!t.m_repeater && t.m_warning.isEmpty())
-        t.m_warningFirst = old.m_warningFirst;
+        t.m_warningFirst = carried.m_warningFirst;
     if (!t.m_repeater)
-        t.m_repeater = old.m_repeater;
+        t.m_repeater = carried.m_repeater;
     if (t.m_warning.isEmpty())
-        t.m_warning = old.m_warning;
+        t.m_warning = carried.m_warning;
+    return t;
+}
+
+OrgTimestamp OrgTimestamp::movedTo(QDate date) const
+{
+    return withCarriedCookies().withDate(date);
+}
+
+OrgTimestamp OrgTimestamp::withCarriedCookies() const
+{
+    OrgTimestamp t = *this;
+    if (t.m_repeater && !t.m_warningFirst && t.m_warning.startsWith("--"))
+        t.m_warning.clear();
     return t;
 }
 

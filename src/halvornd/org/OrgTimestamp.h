@@ -54,8 +54,13 @@ public:
     OrgTimestamp withTime(std::optional<QTime> time) const;
     OrgTimestamp withRepeater(std::optional<Repeater> repeater) const;
     // This timestamp with `old`'s repeater and warning where it has none of
-    // its own; when it takes both, in the order `old` has them.
+    // its own, as org's scheduling and deadline commands carry them to a new
+    // date: when it takes both, in the order `old` has them, and a delay for
+    // the first occurrence (`--2d`) written after the repeater stays behind.
     OrgTimestamp withCookiesOf(const OrgTimestamp &old) const;
+    // This timestamp on another date as those commands move it: its time,
+    // range, repeater and warning stay, a `--` delay after the repeater goes.
+    OrgTimestamp movedTo(QDate date) const;
 
     // The next occurrence after completing at `now` (local wall time), as
     // org writes it: `+` moves once from the old timestamp, `++` moves by
@@ -88,6 +93,11 @@ private:
 
     // The same without a `--` delay, which holds for the first occurrence only.
     OrgTimestamp withoutFirstDelay() const;
+    // The same with the cookies org's scheduling commands carry to a new
+    // date: a delay for the first occurrence written after the repeater
+    // (`+1m --3d`) stays behind, one written before it (`--2d +1w`) or
+    // alone comes along, as does a warning (`+1w -2d`).
+    OrgTimestamp withCarriedCookies() const;
 
     QDate m_date;
     std::optional<QTime> m_time;

@@ -161,8 +161,10 @@ TEST_F(SheetWindowHints, AMinimisedSheetTakesTheMainWindowAlongAndComesBackWithI
             return !hiddenByTheWindowManager(window) && !hiddenByTheWindowManager(setup.get());
         }, 20000)) << windowProperty(setup.get(), "_NET_WM_STATE").constData();
         EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == setup.get(); }, 20000));
-        EXPECT_FALSE(setup->isMinimized());
-        EXPECT_FALSE(window->isMinimized());
+        // Qt learns of the window manager's change by its own events, which
+        // a busy machine can deliver after the properties above changed.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !setup->isMinimized() && !window->isMinimized(); }, 20000))
+            << "sheet minimised " << setup->isMinimized() << ", window minimised " << window->isMinimized();
     }
 }
 

@@ -83,6 +83,21 @@ QStringList openDues(const QStringList &peer)
     return out;
 }
 
+// Whether todoman reads the reminder lists under the home and finds every
+// reminder in them completed (true where todoman is not installed). Only
+// for files of one VTODO each: todoman opens a file that holds a series
+// with its overrides read-only, and says so.
+bool todomanFindsAllCompleted(const QString &zone, const TempHome &home)
+{
+    const auto theirs = Oracle::todomanRows(zone, home.filePath(".local/share/halvorn/reminders"));
+    if (!theirs)
+        return true;
+    EXPECT_FALSE(theirs->isEmpty());
+    for (const QString &row : *theirs)
+        EXPECT_TRUE(row.endsWith(",true]")) << qPrintable(theirs->join('\n'));
+    return !theirs->isEmpty() && theirs->filter(",false]").isEmpty();
+}
+
 // The due dates of the bridge's rows.
 QStringList duesOf(const QStringList &rows)
 {
@@ -266,6 +281,7 @@ TEST(ChangedOccurrenceRangeOracleTest, ARangeMovingOnlyTheDueTimeMovesItAndTheLa
             const QStringList peer = peerDues(zone, folder);
             for (const char *due : {"2025-01-08T12:00:00Z", "2025-01-09T12:00:00Z"})
                 EXPECT_TRUE(peer.contains(QStringLiteral("%1 COMPLETED").arg(due))) << qPrintable(peer.join('\n'));
+            EXPECT_TRUE(todomanFindsAllCompleted(zone, home));
         }
 }
 
@@ -311,6 +327,7 @@ TEST(ChangedOccurrenceRangeOracleTest, AnExcludedOccurrenceStaysExcludedBesideAR
             const QStringList peer = peerDues(zone, folder);
             EXPECT_EQ(peer.size(), 3) << qPrintable(peer.join('\n'));
             EXPECT_FALSE(peer.join('\n').contains("2025-01-08")) << qPrintable(peer.join('\n'));
+            EXPECT_TRUE(todomanFindsAllCompleted(zone, home));
         }
 }
 

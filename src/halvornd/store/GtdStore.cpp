@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -23,13 +24,16 @@ namespace {
 constexpr qint64 maxFileBytes = 64LL * 1024 * 1024;
 
 // The scan's files in runs of consecutive indices [first, end): at most 16
-// files or 4 MiB each, so that a run's bytes wait in memory only briefly.
-std::vector<std::pair<qsizetype, qsizetype>> scanRuns(const QList<OrgFileWalks::Found> &found)
+// files or 4 MiB each, so that a run's bytes wait in memory only briefly,
+// and short enough that a tree of a few files still keeps each of the
+// pool's `threads` busy (21 files went in runs of 16 and 5, on two threads).
+std::vector<std::pair<qsizetype, qsizetype>> scanRuns(const QList<OrgFileWalks::Found> &found, int threads)
 {
+    const qsizetype longest = std::clamp<qsizetype>((found.size() + std::max(threads, 1) - 1) / std::max(threads, 1), 1, 16);
     std::vector<std::pair<qsizetype, qsizetype>> runs;
     qint64 bytes = 0;
     for (qsizetype i = 0; i < found.size(); ++i) {
-        if (runs.empty() || runs.back().second - runs.back().first >= 16 || bytes >= 4 * 1024 * 1024) {
+        if (runs.empty() || runs.back().second - runs.back().first >= longest || bytes >= 4 * 1024 * 1024) {
             runs.emplace_back(i, i);
             bytes = 0;
         }
@@ -200,7 +204,7 @@ void GtdStore::scanAll()
     const QHash<QString, std::shared_ptr<const FileSnapshot>> &current = m_files;
     std::vector<Loaded> loaded(size_t(found.size()));
     Loaded *const into = loaded.data();
-    QtConcurrent::blockingMap(scanRuns(found), [this, &current, &found, into](const std::pair<qsizetype, qsizetype> &run) {
+    QtConcurrent::blockingMap(scanRuns(found, QThreadPool::globalInstance()->maxThreadCount()), [this, &current, &found, into](const std::pair<qsizetype, qsizetype> &run) {
         if (ShutdownFlag::isRaised())
             return;
         // The run's bytes are read on one helper, each file waited for at

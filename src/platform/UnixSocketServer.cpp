@@ -37,6 +37,20 @@ constexpr int socketCheckMs = 1000;
 // A request beyond this size gives the memory it took back when done.
 constexpr qsizetype largeRequest = 1024 * 1024;
 
+// The bytes of unfinished requests the acceptor holds across all its
+// connections: at most this many, or two of the largest request taken
+// (whichever is more), beside up to smallRequest per connection. Past it,
+// a connection that sent more than that is not read until room is free (or
+// its request times out), so that many clients sending long lines slowly
+// cost a bounded amount of memory, not one line each.
+constexpr qsizetype requestBytesHeld = 16 * 1024 * 1024;
+// What every connection may send while others hold the rest: requests of
+// this size are never held up by long ones.
+constexpr qsizetype smallRequest = 16 * 1024;
+// Memory freed by unfinished requests goes back to the system at most this
+// often while more of them are still held (at once when none is left).
+constexpr std::chrono::seconds trimEvery{1};
+
 } // namespace
 
 UnixSocketServer::UnixSocketServer(QString socketPath, Handler handler, Options options)
@@ -212,48 +226,12 @@ void UnixSocketServer::acceptLoop()
     // rather than turning at once on a listening socket that stays readable.
     auto acceptPausedUntil = Clock::time_point::min();
     for (;;) {
-        if (m_reserveFd < 0)
-            m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-        // At the cap a new connection is taken only in place of an idle one;
-        // with none idle it waits in the backlog until a reply is done.
-        keepSocketFile(Clock::now());
-        const long limit = followLimit(incoming, outgoing);
-        const size_t open = openConnections(incoming.size() + outgoing.size());
-        if (m_connectionCap == 0)
-            shareDescriptors(open);
-        const bool atCap = open >= m_connectionCap;
-        if (atCap && Clock::now() >= m_nextBacklogLook) {
-            m_nextBacklogLook = Clock::now() + std::chrono::milliseconds(capRecheckMs);
-            refuseBeyondBacklog();
-        }
-        // At the cap with none idle, a reply whose reader has taken nothing
-        // of it makes room once it is due (see giveUpUntakenReply).
-        const auto resume = atCap && incoming.empty() ? std::max(acceptPausedUntil, firstUntakenDue(outgoing))
-                                                      : acceptPausedUntil;
-        const bool accepting = Clock::now() >= resume;
-        int timeout = fillPollSet(fds, incoming, outgoing, accepting, resume);
-        // Not accepting for the cap: a look now and then, as a limit changed
-        // from outside (prlimit) wakes nothing.
-        if (atCap && !accepting)
-            timeout = timeout < 0 ? capRecheckMs : std::min(timeout, capRecheckMs);
-        // The socket file is looked at every second.
-        timeout = timeout < 0 ? socketCheckMs : std::min(timeout, socketCheckMs);
-        // poll() refuses more descriptors than the limit allows: after the
-        // limit was lowered below what we hold, the connections beyond it
-        // are closed, rather than the server stop serving.
-        if (limit > 0 && fds.size() > size_t(limit)) {
-            const size_t held = incoming.size() + outgoing.size();
-            shedConnections(incoming, outgoing, fds.size() - size_t(limit), false);
-            if (incoming.size() + outgoing.size() < held)
-                continue;
-            // Nothing left to close: the limit is below the server's own
-            // descriptors. It waits for the limit to rise, looking now and
-            // then, and still hears a stop.
-            pollfd stopping{m_stopPipe[0], POLLIN, 0};
-            if (::poll(&stopping, 1, capRecheckMs) > 0)
-                break;
+        const int timeout = planTurn(incoming, outgoing, fds, acceptPausedUntil);
+        const PollRoom room = makePollFit(incoming, outgoing, fds);
+        if (room == PollRoom::Stopping)
+            break;
+        if (room == PollRoom::Shed)
             continue;
-        }
         const int n = ::poll(fds.data(), nfds_t(fds.size()), timeout);
         if (n < 0) {
             // EINVAL: the limit was lowered below the poll set after it was
@@ -265,33 +243,7 @@ void UnixSocketServer::acceptLoop()
         }
         if (fds[1].revents)
             break;   // stopping: requests still being read and replies still being sent are abandoned
-
-        const auto now = Clock::now();
-        constexpr size_t first = 3;
-        sendReplies(outgoing, fds.data() + first + incoming.size(), now);
-        readRequests(incoming, fds.data() + first, now);
-
-        if (fds[2].revents & POLLIN) {
-            char drain[256];
-            while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {}
-        }
-        takeReadyReplies(outgoing);
-
-        if (fds[0].revents & POLLIN) {
-            followLimit(incoming, outgoing);
-            // What the rest of the process holds now decides how many
-            // connections it leaves room for.
-            const size_t connections = openConnections(incoming.size() + outgoing.size());
-            shareDescriptors(connections);
-            if (connections >= m_connectionCap)
-                refuseBeyondBacklog();
-            // At the cap with none idle and no reply untaken, the connection
-            // waits in the backlog.
-            const bool room = connections < m_connectionCap || dropOldestIdle(incoming)
-                              || giveUpUntakenReply(outgoing, Clock::now());
-            if (room && !acceptOne(incoming))
-                acceptPausedUntil = Clock::now() + std::chrono::milliseconds(100);
-        }
+        serveTurn(incoming, outgoing, fds, acceptPausedUntil);
     }
     for (const Incoming &c : incoming)
         ::close(c.fd);
@@ -300,6 +252,123 @@ void UnixSocketServer::acceptLoop()
     if (m_reserveFd >= 0)
         ::close(m_reserveFd);
     m_reserveFd = -1;
+}
+
+int UnixSocketServer::planTurn(std::vector<Incoming> &incoming, std::vector<Outgoing> &outgoing,
+                               std::vector<pollfd> &fds, Clock::time_point acceptPausedUntil)
+{
+    if (m_reserveFd < 0)
+        m_reserveFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    giveBackRequestMemory(incoming);
+    // At the cap a new connection is taken only in place of an idle one;
+    // with none idle it waits in the backlog until a reply is done.
+    keepSocketFile(Clock::now());
+    followLimit(incoming, outgoing);
+    const size_t open = openConnections(incoming.size() + outgoing.size());
+    if (m_connectionCap == 0)
+        shareDescriptors(open);
+    const bool atCap = open >= m_connectionCap;
+    if (atCap && Clock::now() >= m_nextBacklogLook) {
+        m_nextBacklogLook = Clock::now() + std::chrono::milliseconds(capRecheckMs);
+        refuseBeyondBacklog();
+    }
+    // At the cap with none idle, a reply whose reader has taken nothing
+    // of it makes room once it is due (see giveUpUntakenReply).
+    const auto resume = atCap && incoming.empty() ? std::max(acceptPausedUntil, firstUntakenDue(outgoing))
+                                                  : acceptPausedUntil;
+    const bool accepting = Clock::now() >= resume;
+    int timeout = fillPollSet(fds, incoming, outgoing, accepting, resume);
+    // Not accepting for the cap: a look now and then, as a limit changed
+    // from outside (prlimit) wakes nothing.
+    if (atCap && !accepting)
+        timeout = timeout < 0 ? capRecheckMs : std::min(timeout, capRecheckMs);
+    // The socket file is looked at every second.
+    return timeout < 0 ? socketCheckMs : std::min(timeout, socketCheckMs);
+}
+
+UnixSocketServer::PollRoom UnixSocketServer::makePollFit(std::vector<Incoming> &incoming,
+                                                         std::vector<Outgoing> &outgoing,
+                                                         const std::vector<pollfd> &fds)
+{
+    // poll() refuses more descriptors than the limit allows: after the
+    // limit was lowered below what we hold, the connections beyond it are
+    // closed, rather than the server stop serving.
+    const long limit = m_limitSeen;
+    if (limit <= 0 || fds.size() <= size_t(limit))
+        return PollRoom::Fits;
+    const size_t held = incoming.size() + outgoing.size();
+    shedConnections(incoming, outgoing, fds.size() - size_t(limit), false);
+    if (incoming.size() + outgoing.size() < held)
+        return PollRoom::Shed;
+    // Nothing left to close: the limit is below the server's own
+    // descriptors. It waits for the limit to rise, looking now and then,
+    // and still hears a stop.
+    pollfd stopping{m_stopPipe[0], POLLIN, 0};
+    return ::poll(&stopping, 1, capRecheckMs) > 0 ? PollRoom::Stopping : PollRoom::Shed;
+}
+
+void UnixSocketServer::serveTurn(std::vector<Incoming> &incoming, std::vector<Outgoing> &outgoing,
+                                 const std::vector<pollfd> &fds, Clock::time_point &acceptPausedUntil)
+{
+    const auto now = Clock::now();
+    constexpr size_t first = 3;
+    sendReplies(outgoing, fds.data() + first + incoming.size(), now);
+    readRequests(incoming, fds.data() + first, now);
+
+    if (fds[2].revents & POLLIN) {
+        char drain[256];
+        while (::read(m_wakePipe[0], drain, sizeof drain) > 0) {}
+    }
+    takeReadyReplies(outgoing);
+
+    if ((fds[0].revents & POLLIN) && !acceptWaiting(incoming, outgoing))
+        acceptPausedUntil = Clock::now() + std::chrono::milliseconds(100);
+}
+
+bool UnixSocketServer::acceptWaiting(std::vector<Incoming> &incoming, std::vector<Outgoing> &outgoing)
+{
+    followLimit(incoming, outgoing);
+    // What the rest of the process holds now decides how many connections
+    // it leaves room for.
+    const size_t connections = openConnections(incoming.size() + outgoing.size());
+    shareDescriptors(connections);
+    if (connections >= m_connectionCap)
+        refuseBeyondBacklog();
+    // At the cap with none idle and no reply untaken, the connection waits
+    // in the backlog.
+    const bool room = connections < m_connectionCap || dropOldestIdle(incoming)
+                      || giveUpUntakenReply(outgoing, Clock::now());
+    return !room || acceptOne(incoming);
+}
+
+qsizetype UnixSocketServer::requestBudget() const
+{
+    return std::max(requestBytesHeld, 2 * (m_options.maxRequestBytes + 1));
+}
+
+bool UnixSocketServer::mayRead(const Incoming &connection) const
+{
+    return connection.request.size() < smallRequest || m_requestBytes < requestBudget();
+}
+
+void UnixSocketServer::giveBackRequestMemory(const std::vector<Incoming> &incoming)
+{
+    // Counted afresh each turn; what left since the last turn (closed, timed
+    // out, refused) was freed.
+    qsizetype held = 0;
+    for (const Incoming &c : incoming)
+        held += c.request.capacity();
+    m_freedRequestBytes += std::max<qsizetype>(0, m_requestBytes - held);
+    m_requestBytes = held;
+    // The buffers of long lines come from this thread's malloc arena, which
+    // keeps what is freed for its next use: given back to the system here,
+    // or every long line a client once sent would stay with the process.
+    const auto now = Clock::now();
+    if (m_freedRequestBytes >= largeRequest && (held < largeRequest || now - m_lastTrim >= trimEvery)) {
+        ::malloc_trim(0);
+        m_freedRequestBytes = 0;
+        m_lastTrim = now;
+    }
 }
 
 size_t UnixSocketServer::openConnections(size_t acceptorHolds)
@@ -321,7 +390,9 @@ int UnixSocketServer::fillPollSet(std::vector<pollfd> &fds, const std::vector<In
     if (!accepting && acceptPausedUntil > Clock::now())
         wake = acceptPausedUntil;
     for (const Incoming &c : incoming) {
-        fds.push_back({c.fd, POLLIN, 0});
+        // A connection past its share of the bytes held is not read (see
+        // requestBytesHeld); poll still tells when its client hangs up.
+        fds.push_back({c.fd, short(mayRead(c) ? POLLIN : 0), 0});
         wake = std::min(wake, c.deadline());
     }
     for (const Outgoing &o : outgoing) {
@@ -337,6 +408,10 @@ void UnixSocketServer::readRequests(std::vector<Incoming> &incoming, const pollf
     still.reserve(incoming.size() + 1);
     for (size_t i = 0; i < incoming.size(); ++i) {
         Incoming &c = incoming[i];
+        if (polled[i].revents && !mayRead(c) && (polled[i].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+            ::close(c.fd);   // gone before it could send the rest: nobody to answer
+            continue;
+        }
         if (polled[i].revents && !readSome(c)) {
             continue;    // handed on or closed
         }
@@ -408,7 +483,11 @@ bool UnixSocketServer::readSome(Incoming &c)
 {
     char buffer[65536];
     for (;;) {
-        const qsizetype room = m_options.maxRequestBytes + 1 - c.request.size();
+        if (!mayRead(c))
+            return true;   // read on once others have made room
+        qsizetype room = m_options.maxRequestBytes + 1 - c.request.size();
+        if (m_requestBytes >= requestBudget())
+            room = std::min(room, smallRequest - c.request.size());
         const ssize_t got = ::recv(c.fd, buffer, size_t(std::min<qsizetype>(room, qsizetype(sizeof buffer))), 0);
         if (got < 0) {
             if (errno == EINTR)
@@ -423,12 +502,15 @@ bool UnixSocketServer::readSome(Incoming &c)
                 ::close(c.fd);
                 return false;
             }
+            m_requestBytes -= c.request.capacity();
             handOn(c.fd, std::move(c.request));
             return false;
         }
         c.lastChunk = Clock::now();
         const qsizetype before = c.request.size();
+        const qsizetype capacity = c.request.capacity();
         c.request.append(buffer, got);
+        m_requestBytes += c.request.capacity() - capacity;
         if (c.request.size() > m_options.maxRequestBytes) {
             if (m_options.oversizeReply)
                 queueReply(c.fd, {m_options.oversizeReply()});
@@ -440,6 +522,7 @@ bool UnixSocketServer::readSome(Incoming &c)
         // more per arrival however long it has grown.
         const bool complete = c.complete ? c.complete(c.request, before) : c.request.indexOf('\n', before) >= 0;
         if (complete) {
+            m_requestBytes -= c.request.capacity();
             handOn(c.fd, std::move(c.request));
             return false;
         }

@@ -177,6 +177,24 @@ private:
     };
 
     void acceptLoop();
+    // The steps of one turn of acceptLoop. planTurn: follows the socket file
+    // and the descriptor limit, refuses what waits beyond the backlog and
+    // fills the poll set; the poll timeout.
+    int planTurn(std::vector<Incoming> &incoming, std::vector<Outgoing> &outgoing, std::vector<pollfd> &fds,
+                 std::chrono::steady_clock::time_point acceptPausedUntil);
+    // Whether the poll set fits the descriptor limit in force; when it does
+    // not, connections are closed (Shed: plan the turn again) or, with none
+    // left to close, a stop is waited for a moment (Stopping: it came).
+    enum class PollRoom { Fits, Shed, Stopping };
+    PollRoom makePollFit(std::vector<Incoming> &incoming, std::vector<Outgoing> &outgoing,
+                         const std::vector<pollfd> &fds);
+    // Moves every connection on by what poll found: replies, requests, the
+    // workers' new replies and a waiting connection.
+    void serveTurn(std::vector<Incoming> &incoming, std::vector<Outgoing> &outgoing, const std::vector<pollfd> &fds,
+                   std::chrono::steady_clock::time_point &acceptPausedUntil);
+    // Takes a waiting connection when there is room for it (see acceptOne);
+    // false when not even a refusal was possible (accepting pauses).
+    bool acceptWaiting(std::vector<Incoming> &incoming, std::vector<Outgoing> &outgoing);
     // Binds and listens on the socket path (making its folder, replacing a
     // stale socket; see start()); the listening descriptor, or -1 with the
     // failure set.
@@ -186,8 +204,8 @@ private:
     // Every second: when the socket file is gone or replaced (a cleaner
     // removed its folder), asks socketLost and makes the socket again.
     void keepSocketFile(std::chrono::steady_clock::time_point now);
-    // The steps of one turn of acceptLoop. The connections open: those the
-    // acceptor holds, those at a worker and the replies waiting for the acceptor.
+    // The connections open: those the acceptor holds, those at a worker and
+    // the replies waiting for the acceptor.
     size_t openConnections(size_t acceptorHolds);
     // The descriptors to poll (listening socket, stop and wake pipes, then
     // `incoming`, then `outgoing`); the poll timeout, -1 for none.
@@ -232,6 +250,13 @@ private:
     // At the cap: refuses the oldest waiting connections beyond what the
     // open ones clear in about half a second (see the source).
     void refuseBeyondBacklog();
+    // The bytes of unfinished requests the acceptor may hold at once, and
+    // whether a connection may be read now (see the source).
+    qsizetype requestBudget() const;
+    bool mayRead(const Incoming &connection) const;
+    // Counts the bytes held for unfinished requests and gives what those
+    // that left freed back to the system.
+    void giveBackRequestMemory(const std::vector<Incoming> &incoming);
     // Reads what has arrived; false when the connection left the reader
     // (handed to a worker, refused or closed).
     bool readSome(Incoming &connection);
@@ -281,6 +306,11 @@ private:
     std::chrono::steady_clock::time_point m_lastBacklogWarning{};
     // Connections handed to a worker whose reply the acceptor has not taken yet.
     std::atomic<size_t> m_handling{0};
+    // The acceptor's: bytes held for unfinished requests, and those they
+    // freed since memory was last given back (see giveBackRequestMemory).
+    qsizetype m_requestBytes = 0;
+    qsizetype m_freedRequestBytes = 0;
+    std::chrono::steady_clock::time_point m_lastTrim{};
     size_t m_connectionCap = 0; // 0 until the acceptor first counts
     long m_limitSeen = -2;      // the descriptor limit the cap was counted for
     std::chrono::steady_clock::time_point m_lastShortageWarning{};

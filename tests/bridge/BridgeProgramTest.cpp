@@ -3,6 +3,8 @@
 #include "support/DaemonUnderTest.h"
 #include "support/SentBytes.h"
 #include "support/TempHome.h"
+#include "support/UnfinishedLines.h"
+#include "support/WaitUntil.h"
 #include "support/QtPrinters.h"
 
 #include <QDir>
@@ -15,6 +17,7 @@
 #include <QThread>
 #include <QJsonArray>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <thread>
 #include <vector>
 #include <sys/socket.h>
@@ -311,6 +314,35 @@ TEST_F(BridgeDaemonTest, LargeRequestsAreReadWholeUpToTheCap)
     ::close(fd);
     EXPECT_EQ(refused.value("module").toString(), "bridge");
     EXPECT_TRUE(refused.value("error").toString().startsWith("Invalid JSON: ")) << qPrintable(refused.value("error").toString());
+    EXPECT_TRUE(query(kPing).value("success").toBool());
+}
+
+// A hundred clients each send nearly the cap (1,000 KiB) of a request that
+// never ends and wait: each is answered (the request incomplete) or closed,
+// while the bridge holds a bounded share of those bytes at once rather than
+// every request (19 -> 59 MB before), and gives the memory back once they
+// are gone (before, it stayed).
+TEST_F(BridgeDaemonTest, UnfinishedLongRequestsCostABoundedShareAndAreGivenBack)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizers' allocator holds freed memory back on purpose";
+#endif
+    start();
+    EXPECT_TRUE(query(kPing).value("success").toBool());
+    const qint64 pid = daemon.processId();
+    constexpr int clients = 100;
+    const UnfinishedLines::Growth growth = UnfinishedLines::send(
+        socketPath, pid, clients, 1000 * 1024, R"({"module":"calendar","cmd":"create","params":{"title":")",
+        "request incomplete");
+    ASSERT_GT(growth.before, 0);
+    std::cout << "the bridge: " << clients << " unfinished requests of 1,000 KiB: at most "
+              << growth.peak / (1024 * 1024) << " MB beyond its resting size, " << growth.answered
+              << " answered incomplete, " << growth.ended << " ended\n";
+    EXPECT_EQ(growth.ended, clients);
+    EXPECT_LT(growth.peak, 48LL * 1024 * 1024);
+    qint64 left = 0;
+    EXPECT_TRUE(waitUntil([&] { return (left = UnfinishedLines::residentBytes(pid) - growth.before) < 12LL * 1024 * 1024; }, 30s))
+        << "still " << left << " bytes beyond its resting size";
     EXPECT_TRUE(query(kPing).value("success").toBool());
 }
 

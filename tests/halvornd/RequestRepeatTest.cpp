@@ -3,6 +3,7 @@
 #include "support/DaemonUnderTest.h"
 #include "support/ProcessStop.h"
 #include "support/TempHome.h"
+#include "support/UnfinishedLines.h"
 #include "support/ThreadSyscall.h"
 #include "support/WaitUntil.h"
 
@@ -16,6 +17,7 @@
 #include <csignal>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <future>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -316,6 +318,33 @@ TEST_F(HalvorndRequestRepeat, ManyLargeRequestsDoNotGrowTheDaemon)
     const qint64 grown = growthOver(100, [&](int) { return line; }, "invalid_param");
     EXPECT_LT(grown, 32LL * 1024 * 1024) << "the daemon grew by " << grown << " bytes";
     EXPECT_EQ(inboxCount("Large"), 0);
+}
+
+// Sixty clients each send 7 MiB of a request without its line feed and
+// wait: each is answered `timeout` (or closed), while halvornd holds a
+// bounded share of those bytes at once rather than every line (about 9 MB
+// a line, 598 MB for sixty, before), and once the lines are gone it gives
+// the memory back (before, all of it stayed).
+TEST_F(HalvorndRequestRepeat, UnfinishedLongLinesCostABoundedShareAndAreGivenBack)
+{
+#if defined(TARSEL_SANITIZED_BUILD)
+    GTEST_SKIP() << "the sanitizers' allocator holds freed memory back on purpose";
+#endif
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo::exists(home.cacheDir() + QStringLiteral("/gtd.json")); }, 30s));
+    const qint64 pid = daemon->process().pid();
+    constexpr int clients = 60;
+    const UnfinishedLines::Growth growth = UnfinishedLines::send(
+        daemon->socketPath(), pid, clients, 7 * 1024 * 1024, R"({"module":"gtd","cmd":"create","params":{"title":")",
+        "timeout");
+    ASSERT_GT(growth.before, 0);
+    std::cout << "halvornd: " << clients << " unfinished lines of 7 MiB: at most " << growth.peak / (1024 * 1024)
+              << " MB beyond its resting size, " << growth.answered << " answered timeout, " << growth.ended
+              << " ended\n";
+    EXPECT_EQ(growth.ended, clients);
+    EXPECT_LT(growth.peak, 100LL * 1024 * 1024);
+    qint64 left = 0;
+    EXPECT_TRUE(waitUntil([&] { return (left = UnfinishedLines::residentBytes(pid) - growth.before) < 24LL * 1024 * 1024; }, 30s))
+        << "still " << left << " bytes beyond its resting size";
 }
 
 // A line of megabytes is answered when it ends, whether or not it is valid

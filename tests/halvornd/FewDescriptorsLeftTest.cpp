@@ -59,7 +59,7 @@ TEST(DescriptorShortage, AReadWithOneOrTwoDescriptorsLeftIsAnsweredWholeOrFailsA
     // The undefined-behaviour checker's type checks (of a thread's start,
     // of the shared pool's work) report a fault when the process has no
     // descriptor left for them, which the same reads never show otherwise.
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the daemons are held without";
+    GTEST_SKIP() << "the sanitizers' checks need descriptors the daemons are held without: they end at a false report";
 #endif
     constexpr int contactFiles = 20;
     constexpr int orgFiles = 20;
@@ -131,7 +131,9 @@ TEST(DescriptorShortage, AReadWithOneOrTwoDescriptorsLeftIsAnsweredWholeOrFailsA
 TEST(DescriptorShortage, AMailReadWithFewDescriptorsLeftMakesNoThreadAndFailsWithAnError)
 {
 #if defined(TARSEL_SANITIZED_BUILD)
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the daemons are held without";
+    // A halvornd held to a few descriptors ends at a report of the
+    // undefined-behaviour checker before it answers the mail read.
+    GTEST_SKIP() << "the sanitizers' checks need descriptors the daemon is held without: it ends at a false report";
 #endif
     const ServingDaemon d = servingDaemons().at(0);
     TempHome home;
@@ -184,7 +186,9 @@ TEST(DescriptorShortage, AMailReadWithFewDescriptorsLeftMakesNoThreadAndFailsWit
 TEST(DescriptorShortage, HalvorndHeldToItsDescriptorsTheMomentItServesAnswersAndLives)
 {
 #if defined(TARSEL_SANITIZED_BUILD)
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the daemons are held without";
+    // The undefined-behaviour checker's type check of a shared pointer's
+    // count fails in a halvornd held to its descriptors, and ends it.
+    GTEST_SKIP() << "the sanitizers' checks need descriptors the daemon is held without: it ends at a false report";
 #endif
     constexpr int starts = 8;
     const ServingDaemon d = servingDaemons().at(0);

@@ -15,9 +15,6 @@ using namespace std::chrono_literals;
 
 TEST(LowDescriptorLimitStart, HalvorndServesOrExitsSayingWhyAtEveryLimit)
 {
-#if defined(TARSEL_SANITIZED_BUILD)
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the daemon is held without";
-#endif
     // Limits around the least it serves with; `ulimit -n` sets the hard
     // limit too, so the daemon cannot raise it.
     for (const int limit : {16, 20, 24, 28, 31, 32, 40}) {

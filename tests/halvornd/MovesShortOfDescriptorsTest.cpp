@@ -173,9 +173,11 @@ QStringList taskLines(const QJsonObject &reply)
 TEST_F(MovesShortOfDescriptorsRefileTest, ARefileEndsInOneFileOrIsToldAsInBoth)
 {
 #if defined(TARSEL_SANITIZED_BUILD)
-    // The undefined-behaviour checker's own checks need descriptors the
-    // process is held without.
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+    // The undefined-behaviour checker's type check of the error a move
+    // answers ("member call ... does not point to an object of type
+    // RequestError") fails in a halvornd held to a few descriptors, and ends
+    // it; with descriptors to spare the same moves pass it.
+    GTEST_SKIP() << "the sanitizers' checks need descriptors the daemon is held without: it ends at a false report";
 #endif
     const QByteArray milk = "TODO Buy milk\n";
     for (const int others : {0, 1000})
@@ -234,9 +236,9 @@ TEST_F(MovesShortOfDescriptorsRefileTest, ARefileEndsInOneFileOrIsToldAsInBoth)
 TEST_F(MovesShortOfDescriptorsTest, AChangeShortOfDescriptorsIsAnIoErrorSayingSo)
 {
 #if defined(TARSEL_SANITIZED_BUILD)
-    // The undefined-behaviour checker's own checks need descriptors the
-    // process is held without.
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+    // The undefined-behaviour checker's type check of a shared pointer's
+    // count fails in a halvornd held to one or two descriptors, and ends it.
+    GTEST_SKIP() << "the sanitizers' checks need descriptors the daemon is held without: it ends at a false report";
 #endif
     struct Case
     {
@@ -286,9 +288,9 @@ TEST_F(MovesShortOfDescriptorsTest, AChangeShortOfDescriptorsIsAnIoErrorSayingSo
 TEST_F(MoveRunsShortTest, AnEntryLeftInBothFilesIsAnsweredAndListedWithItsTitle)
 {
 #if defined(TARSEL_SANITIZED_BUILD)
-    // The undefined-behaviour checker's own checks need descriptors the
-    // process is held without.
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+    // The undefined-behaviour checker's type check of a shared pointer's
+    // count fails in this process once it has no descriptor left, and ends it.
+    GTEST_SKIP() << "the sanitizers' checks need descriptors the process is held without: it ends at a false report";
 #endif
     qint64 listed = QFileInfo(LateWriteRecord::path()).size();
     rlimit before{};
@@ -326,9 +328,9 @@ TEST_F(MoveRunsShortTest, AnEntryLeftInBothFilesIsAnsweredAndListedWithItsTitle)
 TEST_F(MovesShortOfDescriptorsTest, AFileThatCannotBeReadAgainKeepsItsEntries)
 {
 #if defined(TARSEL_SANITIZED_BUILD)
-    // The undefined-behaviour checker's own checks need descriptors the
-    // process is held without.
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
+    // A halvornd held to one free descriptor ends (status 1) at a report of
+    // the undefined-behaviour checker it has no descriptor to write.
+    GTEST_SKIP() << "the sanitizers' checks need descriptors the daemon is held without: it ends at a false report";
 #endif
     start({});
     const QJsonObject tasksRequest{{"module", "gtd"}, {"cmd", "tasks"}};
@@ -387,9 +389,6 @@ TEST_F(MovesShortOfDescriptorsTest, AFileThatCannotBeReadAgainKeepsItsEntries)
 // there, with the saved change.
 TEST_F(MovesShortOfDescriptorsTest, AFolderThatCannotBeListedKeepsItsFiles)
 {
-#if defined(TARSEL_SANITIZED_BUILD)
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
-#endif
     start({});
     const QJsonObject tasksRequest{{"module", "gtd"}, {"cmd", "tasks"}};
     ASSERT_TRUE(taskLines(daemon->query(tasksRequest)).contains(QStringLiteral("t-door Fix door")));
@@ -432,9 +431,6 @@ TEST_F(MovesShortOfDescriptorsTest, AFolderThatCannotBeListedKeepsItsFiles)
 // again once the limit goes back up.
 TEST_F(MovesShortOfDescriptorsTest, TheFileWatcherWatchesAgainOnceItCanWait)
 {
-#if defined(TARSEL_SANITIZED_BUILD)
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
-#endif
     start({});
     const qint64 pid = daemon->process().pid();
     const long hard = hardLimit(pid);
@@ -471,9 +467,6 @@ TEST_F(MovesShortOfDescriptorsTest, TheFileWatcherWatchesAgainOnceItCanWait)
 // every entry is there and can be changed.
 TEST_F(MovesShortOfDescriptorsTest, ARescanThatCannotReadAFileKeepsItsEntries)
 {
-#if defined(TARSEL_SANITIZED_BUILD)
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
-#endif
     start({});
     const QJsonObject tasksRequest{{"module", "gtd"}, {"cmd", "tasks"}};
     const QStringList before = taskLines(daemon->query(tasksRequest));
@@ -508,9 +501,6 @@ TEST_F(MovesShortOfDescriptorsTest, ARescanThatCannotReadAFileKeepsItsEntries)
 // again once descriptors are free, though its stat says nothing changed.
 TEST_F(MovesShortOfDescriptorsTest, AFileKeptThroughAFailedRescanIsReadAgainOnceItCan)
 {
-#if defined(TARSEL_SANITIZED_BUILD)
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
-#endif
     start({});
     const QJsonObject tasksRequest{{"module", "gtd"}, {"cmd", "tasks"}};
     const QStringList before = taskLines(daemon->query(tasksRequest));

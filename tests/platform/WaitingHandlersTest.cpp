@@ -90,11 +90,6 @@ bool succeeded(const QByteArray &reply)
 
 TEST(WaitingHandlers, NoThreadIsMadeForThemAndTheServerLivesAtItsLimit)
 {
-#if defined(TARSEL_SANITIZED_BUILD)
-    // The undefined-behaviour checker's own checks need descriptors the
-    // process is held without here.
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
-#endif
     TempHome home;
     const QString socket = home.cacheDir() + QStringLiteral("/gate.sock");
     auto server = DaemonUnderTest::launch(home, kServer, {QStringLiteral("gate"), socket}, socket, QStringLiteral("gate.log"));

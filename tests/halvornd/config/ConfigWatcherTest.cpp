@@ -216,9 +216,6 @@ TEST_F(ConfigWatcherTest, SweepAloneNoticesAChangeAndAFolderMadeLater)
 // noticed, and so is one made once the limit is back.
 TEST_F(ConfigWatcherTest, AChangeIsNoticedWhileTheWaitFails)
 {
-#if defined(TARSEL_SANITIZED_BUILD)
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
-#endif
     home.writeFile(QStringLiteral(".config/halvorn/config.yaml"), "version: 1\n");
     ConfigWatcher watcher(path(), [this] { called(); });
     ASSERT_TRUE(watcher.start(true));

@@ -13,11 +13,6 @@
 
 TEST(MailLibraryTest, ALoadThatFoundNoDescriptorIsTriedAgain)
 {
-#if defined(TARSEL_SANITIZED_BUILD)
-    // The undefined-behaviour checker's own checks need descriptors the
-    // process is held without here.
-    GTEST_SKIP() << "the sanitizers' own checks need descriptors the process is held without";
-#endif
     // In a fresh process, where the library is not loaded yet.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

@@ -179,9 +179,11 @@ QHBoxLayout *GTDCaptureSheet::buildButtons(const Theme &theme)
     m_validation = new QLabel(this);
     m_validation->setObjectName(QStringLiteral("validationMessage"));
     m_validation->setFont(TextStyle::caption());
+    // Whole, on a second line where the footer is too narrow for one.
+    m_validation->setWordWrap(true);
     m_validation->setStyleSheet(
         QStringLiteral("color: %1;").arg(Contrast::readable(theme.statusDueSoon(), theme.background()).name()));
-    buttons->addWidget(m_validation);
+    buttons->addWidget(m_validation, 1);
     m_error = CaptureStyle::errorLine(QStringLiteral("captureError"), this);
     buttons->addWidget(m_error, 1);
     buttons->addStretch(0);

@@ -1,4 +1,5 @@
 #include "areas/ProjectEditSheet.h"
+#include "base/L.h"
 #include "base/LanguageManager.h"
 #include "base/StringTable.h"
 #include "capture/BuildProjectSheet.h"
@@ -378,4 +379,65 @@ TEST(SheetFrames, CaptureSheetsShowWhatIsMissingAlike)
         looks.append(message->styleSheet());
     }
     EXPECT_EQ(looks.first(), looks.last());
+}
+
+// Every message of a capture sheet's footer (what is missing, what failed)
+// shows whole at the sheet's default size, in English and in Danish: its
+// label holds the text's lines, and the sheet holds the label.
+TEST(SheetFrames, EveryFooterMessageShowsWholeAtTheSheetsDefaultSize)
+{
+    TempHome home;
+    const auto hint = [](const char *key) { return QString::fromUtf8("\u26A0 ") + L::text(QLatin1String(key)); };
+    for (const char *language : {"en", "da"}) {
+        SCOPED_TRACE(language);
+        if (QLatin1String(language) == QLatin1String("da")) {
+            const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+            ASSERT_TRUE(danish);
+            LanguageManager::setActiveTable(*danish);
+        }
+        struct Message {
+            const char *label;
+            QString text;
+        };
+        const QList<Message> messages = {
+            {"validationMessage", hint("capture.titleRequired")},
+            {"validationMessage", hint("capture.waitingForRequired")},
+            {"captureError", L::Capture::taskUnanswered()},
+            {"captureError", L::Capture::taskNotCreated()},
+            {"captureError", L::Capture::projectUnanswered()},
+            {"captureError", L::Capture::projectNotCreated()},
+            {"captureError", L::ContextMenu::writeUnansweredMessage()},
+        };
+        GTDCaptureSheet::Options options;
+        options.mode = CaptureMode::full;
+        GTDCaptureSheet full(options);
+        ModularCaptureSheet task(CaptureContext{}, false, {});
+        CaptureContext context;
+        context.presetProjectId = QStringLiteral("proj-1");
+        ModularCaptureSheet inProject(context, false, {});
+        for (QDialog *sheet : std::initializer_list<QDialog *>{&full, &task, &inProject}) {
+            sheet->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+            for (const Message &message : messages) {
+                SCOPED_TRACE(message.text.toStdString());
+                auto *label = sheet->findChild<QLabel *>(QLatin1String(message.label));
+                ASSERT_NE(label, nullptr);
+                for (QLabel *other : {sheet->findChild<QLabel *>(QStringLiteral("validationMessage")),
+                                      sheet->findChild<QLabel *>(QStringLiteral("captureError"))})
+                    other->setVisible(other == label);
+                label->setText(message.text);
+                sheet->layout()->activate();
+                QCoreApplication::processEvents();
+                const QRect room = label->contentsRect();
+                const QRect needed = label->fontMetrics().boundingRect(
+                    room, int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0), label->text());
+                EXPECT_LE(needed.width(), room.width()) << sheet->metaObject()->className();
+                EXPECT_LE(needed.height(), room.height()) << sheet->metaObject()->className();
+                EXPECT_TRUE(sheet->rect().contains(QRect(label->mapTo(sheet, QPoint(0, 0)), label->size())))
+                    << sheet->metaObject()->className();
+            }
+            sheet->hide();
+        }
+        LanguageManager::setActiveTable(StringTable());
+    }
 }

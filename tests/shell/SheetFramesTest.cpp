@@ -42,6 +42,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -408,14 +409,18 @@ TEST(SheetFrames, EveryFooterMessageShowsWholeAtTheSheetsDefaultSize)
             {"captureError", L::Capture::projectNotCreated()},
             {"captureError", L::ContextMenu::writeUnansweredMessage()},
         };
-        GTDCaptureSheet::Options options;
-        options.mode = CaptureMode::full;
-        GTDCaptureSheet full(options);
-        ModularCaptureSheet task(CaptureContext{}, false, {});
+        std::vector<std::unique_ptr<QDialog>> sheets;
+        for (CaptureMode mode : {CaptureMode::quickAdd, CaptureMode::standard, CaptureMode::full}) {
+            GTDCaptureSheet::Options options;
+            options.mode = mode;
+            sheets.push_back(std::make_unique<GTDCaptureSheet>(options));
+        }
+        sheets.push_back(std::make_unique<ModularCaptureSheet>(CaptureContext{}, false, std::function<void()>{}));
         CaptureContext context;
         context.presetProjectId = QStringLiteral("proj-1");
-        ModularCaptureSheet inProject(context, false, {});
-        for (QDialog *sheet : std::initializer_list<QDialog *>{&full, &task, &inProject}) {
+        sheets.push_back(std::make_unique<ModularCaptureSheet>(context, false, std::function<void()>{}));
+        for (const std::unique_ptr<QDialog> &owned : sheets) {
+            QDialog *sheet = owned.get();
             sheet->show();
             ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
             for (const Message &message : messages) {

@@ -1,3 +1,5 @@
+#include "PaintedContrast.h"
+
 #include "areas/ProjectEditSheet.h"
 #include "base/L.h"
 #include "base/LanguageManager.h"
@@ -13,8 +15,10 @@
 #include "clarify/UniversalScheduler.h"
 #include "delegates/DelegateEditSheet.h"
 #include "delegates/NewDelegateSheet.h"
+#include "kit/Contrast.h"
 #include "kit/Sheet.h"
 #include "kit/SheetHeader.h"
+#include "kit/ThemeManager.h"
 #include "kit/WaitingDelegateSheet.h"
 #include "kit/sections/TaskClarifySheet.h"
 #include "projects/CreateProjectSheet.h"
@@ -40,6 +44,7 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -445,4 +450,36 @@ TEST(SheetFrames, EveryFooterMessageShowsWholeAtTheSheetsDefaultSize)
         }
         LanguageManager::setActiveTable(StringTable());
     }
+}
+
+// A capture sheet's error line, the message a user must read when halvornd
+// is silent, reads at 4.5:1 on the sheet in both themes (the palette's red
+// as it is reads 3.55:1 on white).
+TEST(SheetFrames, TheCaptureErrorLineReadsInBothThemes)
+{
+    TempHome home;
+    for (const char *theme : {"tokyo-night", "light"}) {
+        SCOPED_TRACE(theme);
+        ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
+        GTDCaptureSheet::Options options;
+        options.mode = CaptureMode::quickAdd;
+        GTDCaptureSheet sheet(options);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        auto *error = sheet.findChild<QLabel *>(QStringLiteral("captureError"));
+        ASSERT_NE(error, nullptr);
+        error->setText(L::Capture::taskUnanswered());
+        error->show();
+        QCoreApplication::processEvents();
+        // Measured on what the sheet draws: the pen the line is painted in,
+        // on the surface under it.
+        QStringList seen;
+        const QStringList faint = PaintedContrast::faintTexts(&sheet, PaintedContrast::Scope::everything, nullptr, &seen);
+        const QString line = L::Capture::taskUnanswered();
+        EXPECT_TRUE(std::any_of(seen.cbegin(), seen.cend(), [&](const QString &text) { return line.startsWith(text.left(20)); }))
+            << "the error line was not drawn";
+        for (const QString &text : faint)
+            EXPECT_FALSE(text.startsWith(QLatin1Char('\'') + line.left(20))) << text.toStdString();
+    }
+    ThemeManager::shared().setThemeById(QString::fromLatin1(ThemeManager::defaultThemeId));
 }

@@ -32,6 +32,7 @@
 #include "platform/Notification.h"
 #include "platform/NotificationCenter.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -308,6 +309,21 @@ void AreaDashboard::showData()
     m_tasksTitle->setText(known ? L::Areas::standaloneTasksCount(data.standaloneTasks.size())
                                 : L::text(QStringLiteral("areas.standaloneTasks")));
     m_standalone->setTasks(data.standaloneTasks);
+    if (!m_keysToTask.isEmpty()) {
+        for (int row = 0; row < data.standaloneTasks.size(); ++row) {
+            if (data.standaloneTasks.at(row).id != m_keysToTask)
+                continue;
+            // Still where the capture left them (its folded row, or the list).
+            QWidget *keys = QApplication::focusWidget();
+            if (keys && (keys == m_standalone || m_standaloneCapture->isAncestorOf(keys)))
+                m_standalone->setFocus(Qt::OtherFocusReason);
+            m_standalone->setCurrentIndex(m_standalone->model()->index(row, 0));
+            m_keysToTask.clear();
+            break;
+        }
+        if (!m_viewModel->isLoading())
+            m_keysToTask.clear();
+    }
 
     showDelegates();
     if (!m_viewModel->isLoading())

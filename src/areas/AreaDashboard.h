@@ -14,6 +14,7 @@
 class AreaDashboardViewModel;
 class AreaProjectsPane;
 class AreaStandaloneList;
+class GTDQuickCapture;
 class AreaTabButton;
 class AreaVelocityBars;
 class CollapsibleCard;
@@ -119,6 +120,10 @@ private:
     QLabel *m_noProjects = nullptr;
     QLabel *m_tasksTitle = nullptr;
     AreaStandaloneList *m_standalone = nullptr;
+    GTDQuickCapture *m_standaloneCapture = nullptr;
+    // A task the standalone capture made while it had the keys: the list
+    // takes the keys with it current once a load shows it.
+    QString m_keysToTask;
     QLabel *m_todayCard = nullptr;
     QLabel *m_thisWeekCard = nullptr;
     QLabel *m_nextWeekCard = nullptr;

@@ -19,6 +19,7 @@
 #include "kit/TextStyle.h"
 #include "platform/Defaults.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -320,8 +321,16 @@ QWidget *AreaDashboardPages::tasksTab(QWidget *page)
         if (self)
             self->reload();
     };
+    options.list = d->m_standalone;
     auto *capture = new GTDQuickCapture(options, block);
     capture->setObjectName(QStringLiteral("areaStandaloneCapture"));
+    d->m_standaloneCapture = capture;
+    // Made from the keys, the new task is where the keys go once the list
+    // shows it.
+    QObject::connect(capture, &GTDQuickCapture::created, d, [d, capture](const QString &id) {
+        if (capture->isAncestorOf(QApplication::focusWidget()))
+            d->m_keysToTask = id;
+    });
     quick->addWidget(capture, 1);
     auto *details = new QToolButton(block);
     details->setObjectName(QStringLiteral("areaAddTaskWithDetails"));

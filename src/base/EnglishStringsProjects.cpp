@@ -119,6 +119,7 @@ const Entry kProjectEntries[] = {
     {"projects.noTasksYet", "No tasks yet"},
     {"projects.noneProjectsRoot", "None (Projects root)"},
     {"projects.noTasks", "No tasks in this project"},
+    {"projects.tasksLoadFailed", "Could not load this project's tasks from halvornd."},
     {"projects.notes", "Notes"},
     {"projects.open", "Open"},
     {"projects.openInEditor", "Open in Editor"},

@@ -436,7 +436,8 @@ inline QString gaveUpTitle(const QString &a1) { return format(QStringLiteral("da
 inline QString lateWriteKeptMessage(const QString &a1, const QString &a2) { return format(QStringLiteral("daemon.lateWriteKeptMessage"), {a1, a2}); }
 inline QString lateWriteKeptTitle(const QString &a1) { return format(QStringLiteral("daemon.lateWriteKeptTitle"), {a1}); }
 inline QString startAgain() { return text(QStringLiteral("daemon.startAgain")); }
-inline QString wouldNotStartMessage(const QString &a1, const QString &a2, const QString &a3) { return format(QStringLiteral("daemon.wouldNotStartMessage"), {a1, a2, a3}); }
+inline QString wouldNotStartMessage(const QString &a1, const QString &a2, const QString &a3, const QString &a4) { return format(QStringLiteral("daemon.wouldNotStartMessage"), {a1, a2, a3, a4}); }
+inline QString wouldNotStartLine(const QString &a1, const QString &a2, const QString &a3) { return format(QStringLiteral("daemon.wouldNotStartLine"), {a1, a2, a3}); }
 inline QString wouldNotStartTitle(const QString &a1) { return format(QStringLiteral("daemon.wouldNotStartTitle"), {a1}); }
 } // namespace Daemon
 

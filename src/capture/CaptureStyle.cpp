@@ -1,9 +1,8 @@
 #include "capture/CaptureStyle.h"
 
-#include "kit/ReadableLabel.h"
-
 #include "kit/Contrast.h"
 #include "kit/NamedColor.h"
+#include "kit/ReadableLabel.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 
@@ -81,11 +80,11 @@ QFrame *CaptureStyle::divider(QWidget *parent)
 
 QLabel *CaptureStyle::errorLine(const QString &name, QWidget *parent)
 {
-    auto *line = new QLabel(parent);
+    // Red, darkened or lightened until it reads (4.5:1) in either theme.
+    auto *line = new ReadableLabel(QString(), NamedColor::red(), parent);
     line->setObjectName(name);
     line->setWordWrap(true);
     line->setFont(TextStyle::caption());
-    line->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
     line->hide();
     return line;
 }

@@ -173,18 +173,25 @@ QWidget *GTDCaptureSheet::buildCapturedList(const Theme &theme)
     return m_capturedList;
 }
 
-QHBoxLayout *GTDCaptureSheet::buildButtons(const Theme &theme)
+QVBoxLayout *GTDCaptureSheet::buildButtons(const Theme &theme)
 {
+    auto *column = new QVBoxLayout;
+    column->setSpacing(6);
+    auto *messages = new QHBoxLayout;
+    column->addLayout(messages);
     auto *buttons = new QHBoxLayout;
+    column->addLayout(buttons);
     m_validation = new QLabel(this);
     m_validation->setObjectName(QStringLiteral("validationMessage"));
     m_validation->setFont(TextStyle::caption());
+    // Whole, on a second line where the footer is too narrow for one.
+    m_validation->setWordWrap(true);
     m_validation->setStyleSheet(
         QStringLiteral("color: %1;").arg(Contrast::readable(theme.statusDueSoon(), theme.background()).name()));
-    buttons->addWidget(m_validation);
+    messages->addWidget(m_validation, 1);
     m_error = CaptureStyle::errorLine(QStringLiteral("captureError"), this);
-    buttons->addWidget(m_error, 1);
-    buttons->addStretch(0);
+    messages->addWidget(m_error, 1);
+    buttons->addStretch(1);
     m_addMore = new QPushButton(this);
     m_addMore->setObjectName(QStringLiteral("secondaryButton"));
     m_primary = new QPushButton(this);
@@ -206,7 +213,7 @@ QHBoxLayout *GTDCaptureSheet::buildButtons(const Theme &theme)
     });
     QPushButton *cancel = makeCancel(QStringLiteral("cancelButton"), [this] { return m_busy; });
     Sheet::placeButtons(buttons, cancel, {m_addMore, m_primary});
-    return buttons;
+    return column;
 }
 
 QSize GTDCaptureSheet::sizeFor(CaptureMode mode)

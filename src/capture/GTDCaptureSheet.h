@@ -81,7 +81,9 @@ private:
     // made for them.
     QWidget *buildCapturedList(const Theme &theme);
     // The validation hint, the error line and the buttons.
-    QHBoxLayout *buildButtons(const Theme &theme);
+    // The footer's message line (what is missing, what failed) above its
+    // buttons, so a long message has the footer's whole width.
+    QVBoxLayout *buildButtons(const Theme &theme);
 
     // The form's sections (built by GTDCaptureSections), tied to what the
     // sheet does with them.

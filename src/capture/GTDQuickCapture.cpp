@@ -8,6 +8,7 @@
 #include "data/HalvornWriteScope.h"
 #include "kit/GTDStateStyle.h"
 #include "kit/NamedColor.h"
+#include "kit/ReadableLabel.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
 #include "kit/ThemeAwareView.h"
@@ -88,11 +89,11 @@ GTDQuickCapture::GTDQuickCapture(Options options, QWidget *parent) : QWidget(par
     row->addWidget(m_cancel);
     m_rows->addWidget(editing);
 
-    m_error = new QLabel(this);
+    // Red, darkened or lightened until it reads (4.5:1) in either theme.
+    m_error = new ReadableLabel(QString(), NamedColor::red(), this);
     m_error->setObjectName(QStringLiteral("quickCaptureError"));
     m_error->setWordWrap(true);
     m_error->setFont(TextStyle::caption());
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
     m_error->hide();
     stack->addWidget(m_error);
     refresh();
@@ -172,6 +173,7 @@ void GTDQuickCapture::submit()
                 return;
             }
             HalvornWriteScope::actionSucceeded(this);
+            Q_EMIT created(*id);
             fold();
             if (m_options.onCapture)
                 m_options.onCapture(title, state);
@@ -199,6 +201,10 @@ void GTDQuickCapture::fold()
     refresh();
     if (!hadKeys)
         return;
+    if (m_options.list && m_options.list->isVisible()) {
+        m_options.list->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
         if (auto *list = qobject_cast<QAbstractItemView *>(up)) {
             list->setFocus(Qt::OtherFocusReason);

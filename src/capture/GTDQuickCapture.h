@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QAbstractItemView;
 class QLabel;
 class QLineEdit;
 class QStackedWidget;
@@ -17,8 +18,9 @@ class QToolButton;
 // the GUI thread), files it into the project (which wins) or the area, folds
 // the row back and tells the host. When halvornd does not create the task
 // the row stays open with the title and says so. Folded with the keys in
-// its field (created or cancelled), it gives them to the list it stands in,
-// else keeps them on its folded row.
+// its field (created or cancelled), it gives them to the list it stands in
+// (or the one it serves from beside it, when shown), else keeps them on its
+// folded row.
 class GTDQuickCapture : public QWidget
 {
     Q_OBJECT
@@ -32,6 +34,8 @@ public:
         std::optional<QString> projectId;
         bool showStateSelector = true;
         std::function<void(const QString &title, const QString &state)> onCapture;
+        // The list the row adds to when it stands beside it, not in it.
+        QAbstractItemView *list = nullptr;
     };
 
     explicit GTDQuickCapture(Options options, QWidget *parent = nullptr);
@@ -48,6 +52,8 @@ public:
 
 Q_SIGNALS:
     void submitFinished(bool created);
+    // A task was made, with this id; the row folds next.
+    void created(const QString &taskId);
 
 protected:
     void changeEvent(QEvent *event) override;

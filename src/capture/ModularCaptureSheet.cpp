@@ -133,12 +133,14 @@ void ModularCaptureSheet::buildFooter(QVBoxLayout *stack, QWidget *parent)
     m_validation = new QLabel(this);
     m_validation->setObjectName(QStringLiteral("validationMessage"));
     m_validation->setFont(TextStyle::caption());
+    // Whole, on a second line where the footer is too narrow for one.
+    m_validation->setWordWrap(true);
     // A hint of what is missing, not an error: in the warning colour, as the
     // other capture sheets show it.
     const Theme &theme = ThemeAwareView::themeFor(parent ? parent : this);
     m_validation->setStyleSheet(
         QStringLiteral("color: %1;").arg(Contrast::readable(theme.statusDueSoon(), theme.background()).name()));
-    footer->addWidget(m_validation);
+    footer->addWidget(m_validation, 1);
     m_error = CaptureStyle::errorLine(QStringLiteral("captureError"), this);
     footer->addWidget(m_error, 1);
     footer->addStretch(0);

@@ -11,6 +11,7 @@
 #include "data/GTDChangeInfo.h"
 #include "kit/Contrast.h"
 #include "kit/NamedColor.h"
+#include "kit/ReadableLabel.h"
 #include "kit/RepeatPickerView.h"
 #include "kit/SymbolIcon.h"
 #include "kit/TextStyle.h"
@@ -234,11 +235,11 @@ QWidget *UniversalCaptureSheet::buildFooter()
     auto *footer = new QWidget(this);
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(12, 10, 12, 10);
-    m_error = new QLabel(footer);
+    // Red, darkened or lightened until it reads (4.5:1) in either theme.
+    m_error = new ReadableLabel(QString(), NamedColor::red(), footer);
     m_error->setObjectName(QStringLiteral("captureError"));
     m_error->setWordWrap(true);
     m_error->setFont(TextStyle::caption());
-    m_error->setStyleSheet(QStringLiteral("color: %1;").arg(NamedColor::red().name()));
     m_error->hide();
     row->addWidget(m_error, 1);
     row->addStretch(0);

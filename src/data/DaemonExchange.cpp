@@ -92,10 +92,12 @@ void DaemonExchange::expectServer(const QString &socketPath, std::chrono::millis
 
 std::optional<QByteArray> DaemonExchange::send(const QString &socketPath, const QByteArray &request,
                                                std::chrono::milliseconds timeout, const Console &console,
-                                               bool *unanswered)
+                                               bool *unanswered, bool *timedOut)
 {
     if (unanswered)
         *unanswered = false;
+    if (timedOut)
+        *timedOut = false;
     const UnixSocketResult result = exchangeWaitingForStart(socketPath, request + '\n', timeout);
     if (!result.ok) {
         QString line;
@@ -116,6 +118,8 @@ std::optional<QByteArray> DaemonExchange::send(const QString &socketPath, const 
             break;
         case UnixSocketResult::Failure::Timeout:
             line = result.error;
+            if (timedOut)
+                *timedOut = result.reply.isEmpty();
             break;
         default:
             break;

@@ -26,10 +26,12 @@ public:
     // An exchange that failed after the request may have reached the server
     // (a time-out, a connection lost after sending) tells the calling
     // thread's HalvornWriteScope, when one is open: the server may still
-    // carry the request out; so is `unanswered`, when given.
+    // carry the request out; so is `unanswered`, when given. `timedOut`, when
+    // given, tells whether the server held the request past the timeout
+    // without a word.
     static std::optional<QByteArray> send(const QString &socketPath, const QByteArray &request,
                                           std::chrono::milliseconds timeout, const Console &console,
-                                          bool *unanswered = nullptr);
+                                          bool *unanswered = nullptr, bool *timedOut = nullptr);
 
     // The server of `socketPath` was just started: until it first accepts a
     // connection, or `within` has passed, exchanges that find no listener

@@ -39,8 +39,12 @@ QColor onCard(const QColor &text, const QColor &tint, const QWidget *view, const
 
 } // namespace
 
-QPixmap DelegateDetailSections::avatarPixmap(const QString &initials, qreal ratio)
+QPixmap DelegateDetailSections::avatarPixmap(const QString &initials, qreal ratio, const QColor &surface)
 {
+    QColor ink = NamedColor::blue();
+    for (const double alpha : {0.1, 0.3, 0.1})
+        ink = Contrast::readable(ink, Contrast::over(HomeStyle::withAlpha(NamedColor::blue(), alpha), surface),
+                                 Contrast::largeText);
     QPixmap pixmap(QSize(80, 80) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
@@ -52,7 +56,7 @@ QPixmap DelegateDetailSections::avatarPixmap(const QString &initials, qreal rati
     painter.setPen(Qt::NoPen);
     painter.setBrush(gradient);
     painter.drawEllipse(QRectF(0, 0, 80, 80));
-    painter.setPen(NamedColor::blue());
+    painter.setPen(ink);
     painter.setFont(HomeStyle::font(32, QFont::DemiBold, false));
     painter.drawText(QRectF(0, 0, 80, 80), Qt::AlignCenter, initials);
     return pixmap;
@@ -129,7 +133,9 @@ QWidget *DelegateDetailSections::buildHeader(DelegateDetailExpandedView *view)
     auto *avatar = new QLabel(card);
     avatar->setObjectName(QStringLiteral("delegateAvatar"));
     avatar->setFixedSize(80, 80);
-    avatar->setPixmap(avatarPixmap(view->delegateInitials(), view->devicePixelRatioF()));
+    const QColor cardSurface = Contrast::over(HomeStyle::withAlpha(NamedColor::blue(), 0.05),
+                                              ThemeAwareView::themeFor(view).background());
+    avatar->setPixmap(avatarPixmap(view->delegateInitials(), view->devicePixelRatioF(), cardSurface));
     avatar->setAccessibleName(view->delegateInitials());
     row->addWidget(avatar);
 

@@ -30,8 +30,12 @@ public:
     // A label in `font` and `color`.
     static QLabel *textLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent);
 
+    // The initials in blue on a blue gradient, laid on `surface`: the blue
+    // is darkened (or lightened) to read as large text (3:1) on every shade
+    // of the gradient.
+    static QPixmap avatarPixmap(const QString &initials, qreal ratio, const QColor &surface);
+
 private:
-    static QPixmap avatarPixmap(const QString &initials, qreal ratio);
     // A rounded card tinted with the section's colour.
     static QFrame *sectionCard(const QString &name, const QColor &color, double opacity, QWidget *parent);
     static QWidget *sectionHeader(const QString &symbol, const QString &title, const QColor &color, QWidget *trailing,

@@ -9,10 +9,13 @@
 
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QRegion>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 NavigationTabBar::NavigationTabBar(NavigationTabButton::Style style, TabOrderStore *store, const AppState *state,
                                    QWidget *parent)
@@ -138,6 +141,24 @@ void NavigationTabBar::updateOverflow()
     m_row->layout()->activate();
     const bool cut = m_row->sizeHint().width() > width();
     m_more->setVisible(cut);
+    // A tab shows whole or not at all: the strip shows only the stretch
+    // from the first to the last tab in sight whole; one cut at an edge
+    // is left to the "»" list (and takes no clicks).
+    m_viewport->clearMask();
+    if (!cut)
+        return;
+    layout()->activate();
+    int left = m_viewport->width();
+    int right = 0;
+    const QRect strip = m_viewport->rect();
+    for (NavigationTabButton *button : std::as_const(m_buttons)) {
+        const QRect shown = button->geometry().translated(m_row->pos());
+        if (strip.contains(shown)) {
+            left = std::min(left, shown.left());
+            right = std::max(right, shown.right());
+        }
+    }
+    m_viewport->setMask(right >= left ? QRegion(left, 0, right - left + 1, m_viewport->height()) : QRegion(0, 0, 1, 1));
 }
 
 NavigationTabButton *NavigationTabBar::button(NavigationItem item) const
@@ -156,7 +177,10 @@ void NavigationTabBar::setSelected(std::optional<NavigationItem> item)
     // The chosen tab comes into sight (chosen under "»", or by a key).
     if (m_scroll && item)
         if (NavigationTabButton *chosen = button(*item))
-            QTimer::singleShot(0, chosen, [this, chosen] { m_scroll->ensureWidgetVisible(chosen, 0, 0); });
+            QTimer::singleShot(0, chosen, [this, chosen] {
+                m_scroll->ensureWidgetVisible(chosen, 0, 0);
+                updateOverflow();
+            });
 }
 
 void NavigationTabBar::refreshBadges()

@@ -7,6 +7,7 @@
 #include "capture/ModularCaptureSheet.h"
 #include "clarify/CreateCalendarEventSheet.h"
 #include "data/CachedHalvornClient.h"
+#include "home/AppState.h"
 #include "data/GTDOps.h"
 #include "kit/AreaLabel.h"
 #include "kit/ElidedLabel.h"
@@ -96,6 +97,13 @@ ProjectDetailView::ProjectDetailView(const ProjectItem &project, QWidget *parent
             if (self)
                 self->loadTasks();
         });
+    });
+    // While halvornd does not answer, the application's counts are asked
+    // again every few seconds; their first answer means it is back, and
+    // tasks it did not give are asked for again.
+    connect(&AppState::shared(), &AppState::loadFinished, this, [this] {
+        if (AppState::shared().metricsKnown() && m_loadFailed && !m_loadingTasks)
+            loadTasks();
     });
     selectTab(ProjectTab::kanban);
 }
@@ -390,30 +398,38 @@ void ProjectDetailView::loadTasks()
     }
     m_loadingTasks = true;
     m_reloadPending = false;
-    m_kanban->setTasks(m_tasks, true);
+    m_kanban->setTasks(m_tasks, true, m_loadFailed);
     const QString projectId = m_project.taskId;
     QPointer<ProjectDetailView> self(this);
     runInBackground([self, projectId] {
         std::printf("[ProjectDetail] Loading tasks for project_id: %s\n", projectId.toUtf8().constData());
         QList<ProjectTask> tasks;
-        if (const auto rows = CachedHalvornClient::tasks(false)) {
+        const auto rows = CachedHalvornClient::tasks(false);
+        if (rows) {
             for (const QJsonValue &row : *rows) {
                 ProjectTask task = ProjectTask::fromRow(row.toObject());
                 if (task.projectId == projectId && task.state != QLatin1String("PROJECT"))
                     tasks.append(task);
             }
         }
+        const bool failed = !rows;
         std::printf("[ProjectDetail] Got %d tasks\n", int(tasks.size()));
         std::fflush(stdout);
-        runOnMain(self, [self, tasks] {
+        runOnMain(self, [self, tasks, failed] {
             if (!self)
                 return;
-            self->m_tasks = tasks;
+            // A load halvornd did not answer keeps what was known and is
+            // made again once halvornd answers the application's counts.
+            if (!failed)
+                self->m_tasks = tasks;
+            self->m_loadFailed = failed;
             self->m_loadingTasks = false;
             self->m_loadedOnce = true;
-            self->m_kanban->setTasks(tasks, false);
-            self->m_states->setTasks(tasks);
-            self->m_timeline->setTasks(tasks);
+            if (failed)
+                AppState::shared().halvorndUnanswered();
+            self->m_kanban->setTasks(self->m_tasks, false, failed);
+            self->m_states->setTasks(self->m_tasks);
+            self->m_timeline->setTasks(self->m_tasks);
             self->updateDeadlineColour();
             Q_EMIT self->tasksLoaded();
             if (self->m_reloadPending)

@@ -93,6 +93,7 @@ private:
     QList<ProjectTask> m_tasks;
     bool m_loadingTasks = false;
     bool m_loadedOnce = false;
+    bool m_loadFailed = false;
     bool m_reloadPending = false;
     ProjectTab m_selectedTab = ProjectTab::kanban;
     QList<ProjectTab> m_order;

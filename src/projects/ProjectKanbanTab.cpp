@@ -75,10 +75,11 @@ ProjectKanbanTab::ProjectKanbanTab(const QString &projectId, const QString &area
     refresh();
 }
 
-void ProjectKanbanTab::setTasks(const QList<ProjectTask> &tasks, bool loading)
+void ProjectKanbanTab::setTasks(const QList<ProjectTask> &tasks, bool loading, bool failed)
 {
     m_tasks = tasks;
     m_loading = loading;
+    m_failed = failed;
     m_board->setTasks(tasks);
     refresh();
 }
@@ -129,11 +130,15 @@ void ProjectKanbanTab::refresh()
     styleFilterButton();
     for (QAction *action : m_filterButton->menu()->actions())
         action->setChecked(action->data().toInt() == int(m_filter));
-    m_count->setText(countText());
-    m_count->setVisible(!all);
-    m_spinner->setVisible(m_loading);
     const bool showBoard = !m_tasks.isEmpty() || m_loading;
+    // Tasks halvornd did not give are not known to be none: no count, and
+    // the line says they could not be loaded.
+    const bool unknown = m_failed && m_tasks.isEmpty();
+    m_count->setText(countText());
+    m_count->setVisible(!all && !unknown);
+    m_spinner->setVisible(m_loading);
     m_board->setVisible(showBoard);
+    m_empty->setText(unknown ? L::text(QStringLiteral("projects.tasksLoadFailed")) : L::text(QStringLiteral("projects.noTasks")));
     m_empty->setVisible(!showBoard);
 }
 

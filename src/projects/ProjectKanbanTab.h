@@ -12,8 +12,9 @@ class QToolButton;
 
 // The Kanban tab: "Tasks" with the task filter menu and its count, the
 // quick-add button and a loading indicator, above the project board (or
-// "No tasks in this project" once a load found none). The filter changes
-// the menu label and the count, never the board.
+// "No tasks in this project" once a load found none, or that the tasks could
+// not be loaded when halvornd did not give them). The filter changes the menu
+// label and the count, never the board.
 class ProjectKanbanTab : public QWidget
 {
     Q_OBJECT
@@ -21,7 +22,9 @@ public:
     ProjectKanbanTab(const QString &projectId, const QString &areaId, std::function<void()> onRefresh,
                      QWidget *parent = nullptr);
 
-    void setTasks(const QList<ProjectTask> &tasks, bool loading);
+    // `failed`: the last load got no answer from halvornd; `tasks` are what
+    // was known before it.
+    void setTasks(const QList<ProjectTask> &tasks, bool loading, bool failed = false);
     ProjectTaskFilter filter() const { return m_filter; }
     void setFilter(ProjectTaskFilter filter);
     QString countText() const;
@@ -42,6 +45,7 @@ private:
 
     QList<ProjectTask> m_tasks;
     bool m_loading = false;
+    bool m_failed = false;
     ProjectTaskFilter m_filter = ProjectTaskFilter::active;
     QToolButton *m_filterButton;
     QLabel *m_count;

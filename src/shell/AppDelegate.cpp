@@ -26,6 +26,7 @@
 #include "base/Logger.h"
 #include "shell/MainWindowHost.h"
 #include "shell/ProfileSwitcher.h"
+#include "shell/SetupWizardView.h"
 #include "settings/SettingsView.h"
 #include "shell/RootViews.h"
 #include "shell/TarselWindow.h"
@@ -34,6 +35,7 @@
 #include "tasks/TaskListWarmer.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -444,7 +446,7 @@ void AppDelegate::showFolderRefused(const QString &folder, const QString &reason
 }
 
 void AppDelegate::showDaemonStopped(DaemonManager::Daemon daemon, const QString &name, const QString &logPath,
-                                    bool wouldNotStart, const QString &lastLogLine)
+                                    bool wouldNotStart, const QString &lastLogLine, int exitStatus)
 {
     if (m_terminated)
         return;
@@ -453,21 +455,38 @@ void AppDelegate::showDaemonStopped(DaemonManager::Daemon daemon, const QString 
         slot->raise();
         return;
     }
-    // A daemon that refused to start is not said to have crashed: its last
-    // log line tells why (a folder it may not use, a file in its socket's place).
-    const bool refused = wouldNotStart && !lastLogLine.isEmpty();
-    const QString title = refused ? L::Daemon::wouldNotStartTitle(name) : L::Daemon::gaveUpTitle(name);
+    // A daemon that ended with a status of its own is not said to have
+    // crashed: the notice says it would not start, with its status and its
+    // log's last line (a folder it may not use, a file in its socket's place).
+    const QString title = wouldNotStart ? L::Daemon::wouldNotStartTitle(name) : L::Daemon::gaveUpTitle(name);
+    const QString lastLine = lastLogLine.isEmpty() ? L::text(QStringLiteral("daemon.logEmpty")) : lastLogLine;
+    const QString plain = wouldNotStart ? L::Daemon::wouldNotStartMessage(name, QString::number(exitStatus), lastLine, logPath)
+                                        : L::Daemon::gaveUpMessage(name, logPath);
+    // The setup sheet over the main window says it too, and the notice
+    // waits for the sheet to close.
+    auto *host = m_mainWindow ? qobject_cast<MainWindowHost *>(m_mainWindow->rootView()) : nullptr;
+    if (SetupWizardView *sheet = host ? host->findChild<SetupWizardView *>() : nullptr;
+        sheet && sheet->isVisible()) {
+        sheet->addFailure(wouldNotStart ? L::Daemon::wouldNotStartLine(name, QString::number(exitStatus), lastLine)
+                                        : title);
+        QPointer<AppDelegate> self(this);
+        connect(sheet, &QDialog::finished, this, [self, daemon, name, logPath, wouldNotStart, lastLogLine, exitStatus] {
+            if (self)
+                self->showDaemonStopped(daemon, name, logPath, wouldNotStart, lastLogLine, exitStatus);
+        }, Qt::QueuedConnection);
+        return;
+    }
     auto *box = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Close);
     box->setObjectName(QStringLiteral("daemonStoppedNotice"));
-    // The standard button's own text is Qt's English one.
+    // The standard button's own text is Qt's English one; its icon is left
+    // off, as on the notice's other button (the style drew it over the text).
     box->button(QMessageBox::Close)->setText(L::Common::close());
+    box->button(QMessageBox::Close)->setIcon(QIcon());
     box->setAttribute(Qt::WA_DeleteOnClose);
     // The log's path is a link that opens it; the notice stays up.
     const QString link = QStringLiteral("<a href=\"%1\">%2</a>")
                              .arg(QUrl::fromLocalFile(logPath).toString(QUrl::FullyEncoded), logPath.toHtmlEscaped());
-    QString message = (refused ? L::Daemon::wouldNotStartMessage(name, lastLogLine, logPath)
-                               : L::Daemon::gaveUpMessage(name, logPath))
-                          .toHtmlEscaped();
+    QString message = plain.toHtmlEscaped();
     message.replace(logPath.toHtmlEscaped(), link);
     message.replace(QLatin1Char('\n'), QStringLiteral("<br>"));
     box->setTextFormat(Qt::RichText);

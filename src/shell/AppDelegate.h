@@ -89,10 +89,13 @@ public:
     void handleThemeChanged(const Notification &notification);
     void handlePermissionChanged(const Notification &notification);
     void closeAllWindows();
-    // Tells the user that a daemon is left stopped after crashing again and
-    // again (named, with its log), with a button that starts it again.
+    // Tells the user that a daemon is left stopped after crashing, or
+    // exiting with a status of its own, again and again (named, with what
+    // happened and its log), with a button that starts it again. While the
+    // setup sheet is open the sheet says it, and the notice waits until the
+    // sheet is closed: never two notices over the window.
     void showDaemonStopped(DaemonManager::Daemon daemon, const QString &name, const QString &logPath,
-                           bool wouldNotStart, const QString &lastLogLine);
+                           bool wouldNotStart, const QString &lastLogLine, int exitStatus = 0);
     QMessageBox *daemonStoppedNotice(DaemonManager::Daemon daemon) const
     {
         return daemon == DaemonManager::Daemon::Halvornd ? m_halvorndNotice.data() : m_bridgeNotice.data();

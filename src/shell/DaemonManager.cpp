@@ -313,7 +313,7 @@ void DaemonManager::onFinished(Child &c, ChildProcess *process, const ChildExit 
                 + c.logPath + (lastLine.isEmpty() ? QString() : QStringLiteral("; its last line: ") + lastLine));
         setLastError(c.name + (wouldNotStart ? QStringLiteral(" would not start") : QStringLiteral(" keeps crashing"))
                      + QStringLiteral(" and was left stopped (log: ") + c.logPath + QLatin1Char(')'));
-        Q_EMIT gaveUp(c.daemon, c.name, c.logPath, wouldNotStart, lastLine);
+        Q_EMIT gaveUp(c.daemon, c.name, c.logPath, wouldNotStart, lastLine, exit.code);
         return;
     }
     // 2 s, 4 s, 8 s...: a child that cannot start does not spin.

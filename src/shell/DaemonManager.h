@@ -118,9 +118,10 @@ Q_SIGNALS:
     void allStarted();
     // The child crashed after every relaunch and is left stopped.
     // `wouldNotStart`: its last run ended with a status of its own (it
-    // refused to start), and `lastLogLine` is the last line it wrote.
+    // refused to start), `exitStatus`; `lastLogLine` is the last line it
+    // wrote.
     void gaveUp(DaemonManager::Daemon daemon, const QString &name, const QString &logPath, bool wouldNotStart,
-                const QString &lastLogLine);
+                const QString &lastLogLine, int exitStatus = 0);
 
 private:
     struct Child

@@ -45,7 +45,7 @@ SetupWizardView::SetupWizardView(std::function<void()> onComplete, QWidget *pare
     setBackgroundRole(QPalette::Window);
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *card = new QWidget(this);
+    auto *card = m_card = new QWidget(this);
     card->setObjectName(QStringLiteral("setupCard"));
     card->setFixedSize(320, 240);
     outer->addWidget(card, 0, Qt::AlignCenter);
@@ -82,6 +82,13 @@ SetupWizardView::SetupWizardView(std::function<void()> onComplete, QWidget *pare
     layout->addWidget(icon);
     layout->addWidget(title);
     layout->addWidget(text);
+    m_failures = new QLabel(card);
+    m_failures->setObjectName(QStringLiteral("setupFailures"));
+    m_failures->setAlignment(Qt::AlignCenter);
+    m_failures->setWordWrap(true);
+    m_failures->setTextFormat(Qt::PlainText);
+    m_failures->hide();
+    layout->addWidget(m_failures);
     layout->addWidget(button, 0, Qt::AlignCenter);
     button->setFocus();
     // The window manager does not carry a dialog along with its window: the
@@ -98,6 +105,21 @@ void SetupWizardView::complete()
     accept();
     if (m_onComplete)
         m_onComplete();
+}
+
+void SetupWizardView::addFailure(const QString &line)
+{
+    const QStringList lines = m_failures->text().isEmpty() ? QStringList() : m_failures->text().split(QLatin1Char('\n'));
+    if (lines.contains(line))
+        return;
+    m_failures->setText((lines + QStringList{line}).join(QLatin1Char('\n')));
+    m_failures->show();
+    const int extra = m_failures->heightForWidth(m_card->width() - 32) + 20;
+    const int height = 240 + extra;
+    m_card->setFixedSize(320, height);
+    setFixedSize(320, height);
+    if (isVisible())
+        centreOverWindow();
 }
 
 void SetupWizardView::reject()
@@ -126,6 +148,17 @@ bool SetupWizardView::eventFilter(QObject *watched, QEvent *event)
 {
     if (isVisible() && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         centreOverWindow();
+    // A click on the window behind makes the window manager activate that
+    // window, whose page takes no keys while the sheet is open: the sheet
+    // comes back to the front with the keys, where the user sees them go.
+    if (isVisible() && !m_completed && event->type() == QEvent::WindowActivate) {
+        QMetaObject::invokeMethod(this, [this] {
+            if (isVisible() && !m_completed && !isActiveWindow()) {
+                raise();
+                activateWindow();
+            }
+        }, Qt::QueuedConnection);
+    }
     return QDialog::eventFilter(watched, event);
 }
 

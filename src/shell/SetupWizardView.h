@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <functional>
 
+class QLabel;
+
 // The sheet shown over the main window when a critical start-up check
 // failed: it says setup is required and offers Continue, which closes it and
 // calls onComplete. It repairs nothing. A window-modal dialog on its own
@@ -10,7 +12,8 @@
 // is open, and it has no way to be dismissed but Continue (no close button;
 // Escape and the window manager's close do nothing). The application
 // quitting closes it. It stays centred over the main window when that is
-// resized or moved.
+// resized or moved, and takes the keys back whenever that window is
+// activated (a click behind it).
 class SetupWizardView : public QDialog
 {
     Q_OBJECT
@@ -18,6 +21,9 @@ public:
     explicit SetupWizardView(std::function<void()> onComplete, QWidget *parent = nullptr);
 
     void reject() override;
+    // Adds a line saying what failed (a daemon that would not start) under
+    // the sheet's text; the sheet grows to show it whole.
+    void addFailure(const QString &line);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -30,5 +36,7 @@ private:
     void centreOverWindow();
 
     std::function<void()> m_onComplete;
+    QWidget *m_card = nullptr;
+    QLabel *m_failures = nullptr;
     bool m_completed = false;
 };

@@ -30,8 +30,8 @@ protected:
 TEST_F(Strings, EveryKeyHasAnEnglishText)
 {
     const QStringList keys = EnglishStrings::keys();
-    EXPECT_EQ(keys.size(), 1342);
-    EXPECT_EQ(EnglishStrings::table().size(), 1342); // no key declared twice
+    EXPECT_EQ(keys.size(), 1345);
+    EXPECT_EQ(EnglishStrings::table().size(), 1345); // no key declared twice
     static const QRegularExpression keyShape(QStringLiteral("^[a-z][A-Za-z0-9]*(\\.[a-z][A-Za-z0-9]*){1,2}$"));
     for (const QString &key : keys) {
         EXPECT_TRUE(keyShape.match(key).hasMatch()) << key.toStdString();

@@ -3,8 +3,9 @@
 #include "base/L.h"
 #include "clarify/UniversalScheduler.h"
 #include "clarify/UniversalTaskEditSheet.h"
-#include "data/ClientTimeLimitScope.h"
 #include "data/BridgeClient.h"
+#include "data/BridgeSilence.h"
+#include "data/ClientTimeLimitScope.h"
 #include "data/GTDCache.h"
 #include "data/HalvornClient.h"
 #include "support/DaemonStall.h"
@@ -274,8 +275,10 @@ TEST_F(TaskEditorStall, AnEventRetriedAfterABridgeStallIsMadeOnce)
     EXPECT_TRUE(home.readFile(kFile).contains("SCHEDULED: <2026-04-01"));
     bridgeLimit.restore();
     bridgeStall.resume();
-    // The bridge makes the event its client gave up on.
+    // The bridge makes the event its client gave up on, and answers again:
+    // until it does, the client sends it nothing more.
     ASSERT_TRUE(QTest::qWaitFor([&] { return events() == 1; }, 30000)) << bridge->log().constData();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !BridgeSilence::isSilent(BridgeClient::socketPath()); }, 60000));
 
     popover.findChild<QPushButton *>("schedulerApply")->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return accepted.count() == 1; }, 60000)) << popover.errorText().toStdString();

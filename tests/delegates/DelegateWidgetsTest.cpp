@@ -1,14 +1,21 @@
 #include "base/L.h"
 #include "data/HalvornWriteScope.h"
 #include "delegates/DelegateCapacityIndicator.h"
+#include "delegates/DelegateDetailSections.h"
 #include "delegates/DelegateEditSheet.h"
 #include "delegates/DelegateProjectRowInteractive.h"
 #include "delegates/DelegateStatTile.h"
 #include "delegates/DelegateTaskRowInline.h"
 #include "delegates/NewDelegateSheet.h"
+#include "kit/Contrast.h"
+#include "kit/NamedColor.h"
+#include "kit/Theme.h"
+#include "kit/ThemeManager.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -16,6 +23,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace delegate_widgets_test {
 
@@ -313,3 +322,46 @@ TEST(DelegateSheetsTest, AnUnansweredWriteMayStillBeMadeAndIsRetriedAsTheSameAct
 }
 
 } // namespace delegate_widgets_test
+
+// The delegate header's initials stay blue on their blue gradient and read
+// as large text (3:1) on every shade of it under them, in every theme: the
+// ink is measured on the drawn avatar against the gradient drawn without
+// letters.
+TEST(DelegateHeaderTest, TheAvatarsInitialsReadOnTheirGradientInEveryTheme)
+{
+    ThemeManager manager;
+    ASSERT_GE(manager.availableThemes().size(), 2);
+    for (const Theme *theme : manager.availableThemes()) {
+        SCOPED_TRACE(theme->name().toStdString());
+        QColor surface = NamedColor::blue();
+        surface.setAlphaF(0.05f);
+        surface = Contrast::over(surface, theme->background());
+        const QImage letters = DelegateDetailSections::avatarPixmap(QStringLiteral("MW"), 1.0, surface).toImage();
+        const QImage fill = DelegateDetailSections::avatarPixmap(QString(), 1.0, surface).toImage();
+        ASSERT_EQ(letters.size(), fill.size());
+        const auto onSurface = [&](const QImage &image, int x, int y) {
+            return Contrast::over(image.pixelColor(x, y), surface);
+        };
+        // The ink: the colour the letters' pixels show most.
+        QHash<QRgb, int> counts;
+        QRect box;
+        for (int y = 0; y < fill.height(); ++y)
+            for (int x = 0; x < fill.width(); ++x)
+                if (letters.pixel(x, y) != fill.pixel(x, y)) {
+                    ++counts[onSurface(letters, x, y).rgb()];
+                    box |= QRect(x, y, 1, 1);
+                }
+        ASSERT_FALSE(counts.isEmpty());
+        QRgb ink = counts.constBegin().key();
+        for (auto it = counts.constBegin(); it != counts.constEnd(); ++it)
+            if (it.value() > counts.value(ink))
+                ink = it.key();
+        const QColor inkColour = QColor::fromRgb(ink);
+        EXPECT_GT(inkColour.blue(), std::max(inkColour.red(), inkColour.green())) << inkColour.name().toStdString();
+        double least = 21;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x)
+                least = std::min(least, Contrast::ratio(inkColour, onSurface(fill, x, y)));
+        EXPECT_GE(least + 0.005, Contrast::largeText) << inkColour.name().toStdString() << " reads " << least << ":1";
+    }
+}

@@ -315,6 +315,9 @@ TEST_F(HomeModel, ALoadAsksTheBridgeNothingMoreOnceARequestWentUnanswered)
     QStringList commands;
     for (const QJsonObject &request : bridge.requestObjects())
         commands.append(request.value("module").toString() + QLatin1Char('/') + request.value("cmd").toString());
+    // The client's own pings, which wait for the silent bridge to answer
+    // again, are no request of the load.
+    commands.removeAll(QStringLiteral("bridge/ping"));
     commands.sort();
     EXPECT_EQ(commands, (QStringList{"calendar/today", "reminders/list"}));
     ASSERT_TRUE(snapshot.has_value());

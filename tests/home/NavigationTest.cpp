@@ -8,8 +8,11 @@
 #include "support/TempHome.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QSet>
 #include <QToolButton>
 #include <QTest>
 #include <QVBoxLayout>
@@ -211,6 +214,24 @@ TEST(NavigationTabBarOverflow, EveryTabShowsWholeOrIsInTheMoreMenu)
             EXPECT_NE(whole, listed.contains(button->item()))
                 << Navigation::id(button->item()).toStdString() << " at " << shown.x() << "+" << shown.width()
                 << " in " << bar->width();
+        }
+        // A listed tab is not half drawn at the strip's edge: where it
+        // overlaps the strip, the row shows one plain colour.
+        auto *strip = bar->findChild<QScrollArea *>();
+        ASSERT_NE(strip, nullptr);
+        const QImage drawn = bar->grab().toImage();
+        const qreal ratio = drawn.devicePixelRatio();
+        const QRect inSight(strip->viewport()->mapTo(bar, QPoint(0, 0)), strip->viewport()->size());
+        for (NavigationTabButton *button : bar->buttons()) {
+            const QRect part = QRect(button->mapTo(bar, QPoint(0, 0)), button->size()) & inSight;
+            if (!listed.contains(button->item()) || part.isEmpty())
+                continue;
+            QSet<QRgb> colours;
+            for (int y = int(part.top() * ratio); y < int((part.bottom() + 1) * ratio); ++y)
+                for (int x = int(part.left() * ratio); x < int((part.right() + 1) * ratio); ++x)
+                    colours.insert(drawn.pixel(x, y));
+            EXPECT_EQ(colours.size(), 1) << Navigation::id(button->item()).toStdString() << " is drawn in part at "
+                                         << part.x() << "+" << part.width();
         }
         if (!c.cut)
             continue;

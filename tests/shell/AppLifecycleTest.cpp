@@ -1,3 +1,4 @@
+#include "PaintedContrast.h"
 #include "ShellTestSupport.h"
 
 #include "data/BridgeClient.h"
@@ -15,6 +16,7 @@
 #include "shell/LaunchSplashView.h"
 #include "base/Logger.h"
 #include "home/AppState.h"
+#include "kit/ThemeManager.h"
 #include "shell/MainWindowHost.h"
 #include "shell/SetupWizardView.h"
 #include "base/LanguageManager.h"
@@ -336,6 +338,31 @@ TEST(AppLifecycle, TheSetupSheetsTextsFitItsCardInEveryLanguage)
         }
         LanguageManager::setActiveTable(StringTable());
     }
+}
+
+// The setup sheet in the background (the user works in another window):
+// every text of it, Continue's included, still reads at 4.5:1 in both
+// themes.
+TEST(AppLifecycle, TheSetupSheetReadsWhenItsWindowIsNotTheActiveOne)
+{
+    for (const char *theme : {"tokyo-night", "light"}) {
+        SCOPED_TRACE(theme);
+        ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
+        SetupWizardView sheet({});
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        QWidget other;
+        other.resize(200, 100);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return other.isActiveWindow() && !sheet.isActiveWindow(); }, 10000));
+        int measured = 0;
+        const QStringList faint = PaintedContrast::faintTexts(&sheet, PaintedContrast::Scope::everything, &measured,
+                                                             nullptr, PaintedContrast::Ink::rendered);
+        EXPECT_GE(measured, 3);
+        EXPECT_TRUE(faint.isEmpty()) << faint.join(QStringLiteral("; ")).toStdString();
+    }
+    ThemeManager::shared().setThemeById(QString::fromLatin1(ThemeManager::defaultThemeId));
 }
 
 // The main window's content is on screen and starts loading under the

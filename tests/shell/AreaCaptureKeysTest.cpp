@@ -7,6 +7,7 @@
 #include "areas/AreaProjectList.h"
 #include "areas/AreaProjectModel.h"
 #include "areas/AreaProjectsPane.h"
+#include "areas/AreaStandaloneList.h"
 #include "areas/AreaTab.h"
 #include "areas/AreasView.h"
 #include "capture/GTDQuickCapture.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QTest>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 // The area dashboard's keys as a user types them: real key presses of the
@@ -38,6 +40,28 @@ protected:
         ASSERT_TRUE(onTheWindowManagersDisplay) << "needs the window-manager display of the test run";
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ScreenGallery::SetUp();
+    }
+
+    // The main window on the Areas page with the Work area's dashboard at
+    // `tab`; none when it did not come.
+    AreasView *openWorkArea(MainView *view, AreaTab tab)
+    {
+        TarselWindow *window = delegate->mainWindow();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return nullptr;
+        view->select(NavigationItem::Areas);
+        auto *areas = pageAs<AreasView>(view);
+        if (!areas || !QTest::qWaitFor([areas] { return areas->dashboard() != nullptr; }, 10000))
+            return nullptr;
+        areas->selectArea(QStringLiteral("work"));
+        if (!QTest::qWaitFor([areas] { return areas->selectedAreaId() == QLatin1String("work") && areas->dashboard(); },
+                             10000))
+            return nullptr;
+        letAreaFiguresShow(areas);
+        areas->dashboard()->selectTab(tab);
+        letLoad(areas);
+        return areas;
     }
 };
 
@@ -98,6 +122,49 @@ TEST_F(AreaCaptureKeys, AfterTheAddTaskRowCreatesATaskTheKeysAreInTheAreasList)
     EXPECT_EQ(view->selectedItem(), NavigationItem::Areas);
     EXPECT_EQ(QApplication::focusWidget(), list);
     EXPECT_EQ(work().count("Call the accountant"), 1);
+}
+
+// The Tasks tab's "Add task…" row, typed into and confirmed with Return:
+// the keys go to the area's task list with the new task current, so an
+// arrow key then moves to its neighbour.
+TEST_F(AreaCaptureKeys, AfterAddTaskOnTheTasksTabTheKeysAreInTheTaskListOnTheNewTask)
+{
+    MainView *view = openMainAtDefaultSize();
+    ASSERT_NE(view, nullptr);
+    AreasView *areas = openWorkArea(view, AreaTab::tasks);
+    ASSERT_NE(areas, nullptr);
+    AreaStandaloneList *list = areas->dashboard()->standaloneList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list->tasks().isEmpty(); }, 30000));
+    QPointer<GTDQuickCapture> capture = areas->dashboard()->findChild<GTDQuickCapture *>(QStringLiteral("areaStandaloneCapture"));
+    ASSERT_TRUE(capture);
+    capture->activate();
+    auto *field = capture->findChild<QLineEdit *>(QStringLiteral("quickCaptureField"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }, 5000));
+
+    ASSERT_TRUE(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
+                         QStringLiteral("Book the venue")}));
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+    const auto current = [&] {
+        const int row = list->currentIndex().row();
+        return row >= 0 && row < list->tasks().size() ? list->tasks().at(row).title : QString();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return current() == QLatin1String("Book the venue"); }, 30000))
+        << current().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), list)
+        << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "none");
+
+    // The next arrow key moves from the new task to its neighbour.
+    const int newRow = list->currentIndex().row();
+    ASSERT_GE(list->tasks().size(), 2);
+    const bool up = newRow > 0;
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), up ? QStringLiteral("Up") : QStringLiteral("Down")}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->currentIndex().row() == newRow + (up ? -1 : 1); }, 10000));
+    EXPECT_EQ(view->selectedItem(), NavigationItem::Areas);
+    int made = 0;
+    for (const DashboardTask &task : list->tasks())
+        made += task.title == QLatin1String("Book the venue") ? 1 : 0;
+    EXPECT_EQ(made, 1);
 }
 
 } // namespace AreaCaptureKeysTest

@@ -3,7 +3,10 @@
 #include "base/L.h"
 #include "capture/UniversalCaptureSheet.h"
 #include "clarify/UniversalTaskEditSheet.h"
+#include "data/BridgeClient.h"
+#include "data/BridgeSilence.h"
 #include "data/ClientTimeLimitScope.h"
+#include "data/GTDCache.h"
 #include "home/HomeContentView.h"
 #include "home/HomeRow.h"
 #include "home/HomeRowsModel.h"
@@ -11,6 +14,11 @@
 #include "home/MainView.h"
 #include "home/NavigationItem.h"
 #include "home/NavigationSidebar.h"
+#include "projects/ProjectDetailView.h"
+#include "projects/ProjectKanbanBoard.h"
+#include "projects/ProjectKanbanTab.h"
+#include "projects/ProjectsView.h"
+#include "projects/ProjectsViewModel.h"
 #include "shell/AppDelegate.h"
 #include "shell/TarselWindow.h"
 #include "support/BridgeFailures.h"
@@ -19,6 +27,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonObject>
@@ -100,6 +109,110 @@ TEST_F(DaemonStallUnderWindowManager, HomeClickedBesideAStoppedBridgeShowsItsWor
               (QStringList{QStringLiteral("Write the landing copy"), QStringLiteral("Renew passport")}));
     EXPECT_EQ(view->selectedItem(), std::optional<NavigationItem>(NavigationItem::Home));
     take(delegate->mainWindow(), QStringLiteral("home-bridge-stopped"));
+}
+
+// halvorn-bridge stopped: once Home's first load gave up on it, the user
+// goes to Tasks and back to Home, and Home shows its work with "Events not
+// known" at once instead of waiting for the bridge another limit (which is
+// now far longer than the case waits). Once the bridge runs again, the next
+// visit shows its events.
+TEST_F(DaemonStallUnderWindowManager, HomeVisitedAgainBesideASilentBridgeWaitsNoSecondBridgeLimit)
+{
+    MainView *view = openOnHome();
+    ASSERT_NE(view, nullptr);
+    NavigationSidebar *sidebar = view->sidebar();
+    const auto visit = [&](NavigationItem item) {
+        const QModelIndex row = sidebar->model()->indexOf(item);
+        return row.isValid() && clickAt(sidebar->list()->viewport(), sidebar->list()->visualRect(row).center())
+               && QTest::qWaitFor([&] { return view->selectedItem() == std::optional<NavigationItem>(item); }, 20000);
+    };
+    const QString eventsNotKnown = L::text(QStringLiteral("home.eventsNotKnown"));
+    // The Home page of the latest visit (each visit makes its own), its load
+    // shown whole.
+    const auto homeShown = [&](quint64 published, int within) {
+        return QTest::qWaitFor([&] {
+            auto *page = qobject_cast<HomeContentView *>(view->currentPage());
+            return page && page->viewModel()->loadsPublished() > published && !page->viewModel()->isLoading();
+        }, within);
+    };
+    const auto home = [&] { return qobject_cast<HomeContentView *>(view->currentPage()); };
+
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Bridge};
+    DaemonStall bridge(*daemons.bridge());
+    bridge.stop();
+    limit.set(3000ms);
+    ASSERT_TRUE(visit(NavigationItem::Tasks));
+    ASSERT_TRUE(visit(NavigationItem::Home));
+    ASSERT_TRUE(homeShown(0, 120000));
+    ASSERT_TRUE(home()->viewModel()->snapshot().calendarFailed);
+
+    limit.set(std::chrono::minutes(30));
+    ASSERT_TRUE(visit(NavigationItem::Tasks));
+    ASSERT_TRUE(visit(NavigationItem::Home));
+    const bool again = homeShown(0, 60000) && home()->viewModel()->snapshot().calendarFailed;
+    ASSERT_TRUE(again) << "Home waited for the silent bridge again";
+    EXPECT_TRUE(rowTexts(home(), HomeRow::Kind::Empty).contains(eventsNotKnown))
+        << rowTexts(home(), HomeRow::Kind::Empty).join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(rowTexts(home(), HomeRow::Kind::Task).mid(0, 2),
+              (QStringList{QStringLiteral("Write the landing copy"), QStringLiteral("Renew passport")}));
+
+    bridge.resume();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !BridgeSilence::isSilent(BridgeClient::socketPath()); }, 60000));
+    limit.restore();
+    ASSERT_TRUE(visit(NavigationItem::Tasks));
+    ASSERT_TRUE(visit(NavigationItem::Home));
+    ASSERT_TRUE(homeShown(0, 120000));
+    EXPECT_FALSE(home()->viewModel()->snapshot().calendarFailed);
+    EXPECT_FALSE(rowTexts(home(), HomeRow::Kind::Empty).contains(eventsNotKnown));
+}
+
+// halvornd stopped when the user opens a project: its board says the tasks
+// could not be loaded (neither "No tasks in this project" nor a count of
+// "(0/0)"), and once halvornd runs again the tasks show without the user
+// doing anything.
+TEST_F(DaemonStallUnderWindowManager, AProjectOpenedBesideAStoppedHalvorndSaysSoAndLoadsOnceItAnswers)
+{
+    MainView *view = openOnHome();
+    ASSERT_NE(view, nullptr);
+    view->select(NavigationItem::Projects);
+    QPointer<ProjectsView> projects = qobject_cast<ProjectsView *>(view->currentPage());
+    ASSERT_TRUE(projects);
+    std::optional<ProjectItem> tax;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const ProjectItem &project : projects->viewModel()->projects())
+            if (project.title == QLatin1String("Tax return"))
+                tax = project;
+        return tax.has_value();
+    }, 60000));
+
+    const ClientTimeLimitScope limit{ClientTimeLimitScope::Client::Halvorn};
+    DaemonStall stall(*halvornd());
+    stall.stop();
+    limit.set(3000ms);
+    // The tasks a page read before are not at hand: this load must ask.
+    GTDCache::shared().clear();
+    projects->selectProject(*tax);
+    QPointer<ProjectDetailView> detail = projects->detailView();
+    ASSERT_TRUE(detail);
+    const bool ended = QTest::qWaitFor([&] { return detail && detail->hasLoadedTasks() && !detail->isLoadingTasks(); },
+                                       120000);
+    limit.restore();
+    ASSERT_TRUE(ended);
+    ProjectKanbanTab *kanban = detail->kanbanTab();
+    auto *count = kanban->findChild<QLabel *>(QStringLiteral("projectTaskCount"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_TRUE(kanban->emptyLabel()->isVisible());
+    EXPECT_EQ(kanban->emptyLabel()->text(), L::text(QStringLiteral("projects.tasksLoadFailed")));
+    EXPECT_FALSE(count->isVisible()) << count->text().toStdString();
+    take(delegate->mainWindow(), QStringLiteral("project-halvornd-stopped"));
+
+    stall.resume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return detail && detail->projectTasks().size() == 2; }, 60000))
+        << "the project's tasks were not loaded again once halvornd answered";
+    EXPECT_FALSE(kanban->emptyLabel()->isVisible());
+    EXPECT_TRUE(kanban->board()->isVisible());
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(kanban->countText(), QStringLiteral("(1/2)"));
 }
 
 // halvornd stopped, the user presses Save in the task editor opened from a

@@ -20,14 +20,19 @@
 #include "support/DaemonUnderTest.h"
 #include "support/TempHome.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -78,7 +83,7 @@ protected:
                                    "* Tile catalogue\n:PROPERTIES:\n:ID: ref-tiles\n:REF_TYPE: note\n"
                                    ":REF_STATUS: inbox\n:END:\n"));
         // halvornd exits as soon as it starts; the bridge is the real one.
-        writeDaemonScript(home, QStringLiteral("halvornd"), "exit 1");
+        writeDaemonScript(home, QStringLiteral("halvornd"), halvorndScript());
         writeDaemonScript(home, QStringLiteral("halvorn-bridge"),
                           "exec '" + (DaemonUnderTest::resourcesDir() + QStringLiteral("/halvorn-bridge")).toUtf8()
                               + "' \"$@\"");
@@ -92,6 +97,9 @@ protected:
         delegate->setDeferredDelay(3600 * 1000);
         delegate->finishStartup();
     }
+
+    // What the stand-in for halvornd does: it exits at once with status 1.
+    virtual QByteArray halvorndScript() const { return "exit 1"; }
 
     void TearDown() override
     {
@@ -233,6 +241,115 @@ TEST_F(HalvorndDownAtStart, TheSetupSheetHoldsTheWindowAndThePagesSayWhatFailed)
     ASSERT_TRUE(references);
     ASSERT_EQ(references->references().size(), 1);
     EXPECT_EQ(references->references().first().title, QStringLiteral("Tile catalogue"));
+}
+
+// A click on the main window behind the setup sheet: the window manager
+// gives that window the focus, and the sheet takes it back, in front, so the
+// keys typed next reach it and Return presses Continue. Meanwhile the click
+// reached nothing under the sheet.
+TEST_F(HalvorndDownAtStart, AClickBehindTheSetupSheetGivesTheKeysBackToIt)
+{
+    TarselWindow *window = delegate->mainWindow();
+    ASSERT_NE(window, nullptr);
+    auto *host = qobject_cast<MainWindowHost *>(window->rootView());
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentPageName() == QLatin1String("SetupWizardView"); }, 60000))
+        << host->currentPageName().toStdString();
+    QPointer<SetupWizardView> sheet = host->findChild<SetupWizardView *>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet && sheet->isActiveWindow(); }, 20000));
+    const WId sheetId = sheet->winId();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xFocusWindow() == std::optional<WId>(sheetId); }, 20000));
+    auto *view = host->findChild<MainView *>();
+    ASSERT_NE(view, nullptr);
+
+    QSignalSpy focusWindows(qApp, &QGuiApplication::focusWindowChanged);
+    NavigationSidebar *sidebar = view->sidebar();
+    const QModelIndex areasRow = sidebar->model()->indexOf(NavigationItem::Areas);
+    ASSERT_TRUE(areasRow.isValid());
+    const QPoint click = sidebar->list()->viewport()->mapToGlobal(sidebar->list()->visualRect(areasRow).center());
+    ASSERT_FALSE(QRect(sheet->mapToGlobal(QPoint(0, 0)), sheet->size()).contains(click));
+    ASSERT_TRUE(xdotool({QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
+                         QStringLiteral("click"), QStringLiteral("1")}));
+    // The window manager handed the main window the focus ...
+    const auto mainFocused = [&] {
+        for (const QList<QVariant> &change : focusWindows)
+            if (change.first().value<QWindow *>() == window->windowHandle())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(mainFocused, 20000));
+    // ... and the sheet has it back, for the X server too.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return sheet && sheet->isActiveWindow() && xFocusWindow() == std::optional<WId>(sheetId);
+    }, 20000)) << "the keys stayed with the window behind the sheet";
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentPageName() == QLatin1String("MainView"); }, 20000))
+        << "Return did not press Continue";
+    EXPECT_EQ(view->selectedItem(), std::optional<NavigationItem>(NavigationItem::Home));
+}
+
+// halvornd writes why it cannot start and exits with status 2 while the
+// setup sheet is open (as it does after its relaunches): the sheet says so,
+// with the status and the log's last line, and no second notice opens over
+// it. Continue closes the sheet; the notice then says halvornd would not
+// start (not that it crashed), with the same status and line, and its Close
+// button shows its text with no icon drawn over it.
+class HalvorndRefusingUnderTheSheet : public HalvorndDownAtStart
+{
+protected:
+    QByteArray halvorndScript() const override
+    {
+        return "while [ ! -e \"$HOME/refuse\" ]; do sleep 0.05; done\n"
+               "echo 'Error: the GTD folder is not readable'\n"
+               "exit 2";
+    }
+};
+
+TEST_F(HalvorndRefusingUnderTheSheet, OneNoticeAtATimeSaysItWouldNotStartWithItsStatusAndLastLine)
+{
+    TarselWindow *window = delegate->mainWindow();
+    ASSERT_NE(window, nullptr);
+    auto *host = qobject_cast<MainWindowHost *>(window->rootView());
+    ASSERT_NE(host, nullptr);
+    // The start-up checks wait for a halvornd that runs without answering
+    // until their patience ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentPageName() == QLatin1String("SetupWizardView"); }, 180000))
+        << host->currentPageName().toStdString();
+    QPointer<SetupWizardView> sheet = host->findChild<SetupWizardView *>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet && sheet->isActiveWindow(); }, 20000));
+
+    ASSERT_TRUE(home.writeFile(QStringLiteral("refuse"), ""));
+    auto *failures = sheet->findChild<QLabel *>(QStringLiteral("setupFailures"));
+    ASSERT_NE(failures, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failures->isVisible(); }, 60000));
+    EXPECT_EQ(failures->text(), QStringLiteral("halvornd would not start (exit status 2). The last line of its log: "
+                                               "Error: the GTD folder is not readable"));
+    EXPECT_EQ(delegate->daemonStoppedNotice(DaemonManager::Daemon::Halvornd), nullptr);
+    const QRect needed = failures->fontMetrics().boundingRect(failures->contentsRect(),
+                                                              int(failures->alignment()) | Qt::TextWordWrap,
+                                                              failures->text());
+    EXPECT_LE(needed.height(), failures->contentsRect().height());
+    picture(sheet, QStringLiteral("setup-sheet-halvornd-would-not-start"));
+
+    ASSERT_TRUE(xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Return")}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentPageName() == QLatin1String("MainView"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return delegate->daemonStoppedNotice(DaemonManager::Daemon::Halvornd); }, 20000));
+    QPointer<QMessageBox> notice = delegate->daemonStoppedNotice(DaemonManager::Daemon::Halvornd);
+    EXPECT_EQ(notice->text(), QStringLiteral("halvornd would not start"));
+    const QString text = notice->informativeText();
+    EXPECT_TRUE(text.contains(QStringLiteral("exit status 2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Error: the GTD folder is not readable"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("crashed"))) << text.toStdString();
+    QAbstractButton *close = notice->button(QMessageBox::Close);
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->text(), L::Common::close());
+    EXPECT_TRUE(close->icon().isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notice && notice->isVisible(); }, 20000));
+    picture(notice, QStringLiteral("halvornd-would-not-start-notice"));
+    notice->close();
 }
 
 // The user resizes and then moves the main window while the setup sheet is

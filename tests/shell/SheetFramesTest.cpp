@@ -1,4 +1,7 @@
+#include "PaintedContrast.h"
+
 #include "areas/ProjectEditSheet.h"
+#include "base/L.h"
 #include "base/LanguageManager.h"
 #include "base/StringTable.h"
 #include "capture/BuildProjectSheet.h"
@@ -12,8 +15,10 @@
 #include "clarify/UniversalScheduler.h"
 #include "delegates/DelegateEditSheet.h"
 #include "delegates/NewDelegateSheet.h"
+#include "kit/Contrast.h"
 #include "kit/Sheet.h"
 #include "kit/SheetHeader.h"
+#include "kit/ThemeManager.h"
 #include "kit/WaitingDelegateSheet.h"
 #include "kit/sections/TaskClarifySheet.h"
 #include "projects/CreateProjectSheet.h"
@@ -39,8 +44,10 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -378,4 +385,101 @@ TEST(SheetFrames, CaptureSheetsShowWhatIsMissingAlike)
         looks.append(message->styleSheet());
     }
     EXPECT_EQ(looks.first(), looks.last());
+}
+
+// Every message of a capture sheet's footer (what is missing, what failed)
+// shows whole at the sheet's default size, in English and in Danish: its
+// label holds the text's lines, and the sheet holds the label.
+TEST(SheetFrames, EveryFooterMessageShowsWholeAtTheSheetsDefaultSize)
+{
+    TempHome home;
+    const auto hint = [](const char *key) { return QString::fromUtf8("\u26A0 ") + L::text(QLatin1String(key)); };
+    for (const char *language : {"en", "da"}) {
+        SCOPED_TRACE(language);
+        if (QLatin1String(language) == QLatin1String("da")) {
+            const std::optional<StringTable> danish = StringTable::forLanguage(QStringLiteral("da"));
+            ASSERT_TRUE(danish);
+            LanguageManager::setActiveTable(*danish);
+        }
+        struct Message {
+            const char *label;
+            QString text;
+        };
+        const QList<Message> messages = {
+            {"validationMessage", hint("capture.titleRequired")},
+            {"validationMessage", hint("capture.waitingForRequired")},
+            {"captureError", L::Capture::taskUnanswered()},
+            {"captureError", L::Capture::taskNotCreated()},
+            {"captureError", L::Capture::projectUnanswered()},
+            {"captureError", L::Capture::projectNotCreated()},
+            {"captureError", L::ContextMenu::writeUnansweredMessage()},
+        };
+        std::vector<std::unique_ptr<QDialog>> sheets;
+        for (CaptureMode mode : {CaptureMode::quickAdd, CaptureMode::standard, CaptureMode::full}) {
+            GTDCaptureSheet::Options options;
+            options.mode = mode;
+            sheets.push_back(std::make_unique<GTDCaptureSheet>(options));
+        }
+        sheets.push_back(std::make_unique<ModularCaptureSheet>(CaptureContext{}, false, std::function<void()>{}));
+        CaptureContext context;
+        context.presetProjectId = QStringLiteral("proj-1");
+        sheets.push_back(std::make_unique<ModularCaptureSheet>(context, false, std::function<void()>{}));
+        for (const std::unique_ptr<QDialog> &owned : sheets) {
+            QDialog *sheet = owned.get();
+            sheet->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+            for (const Message &message : messages) {
+                SCOPED_TRACE(message.text.toStdString());
+                auto *label = sheet->findChild<QLabel *>(QLatin1String(message.label));
+                ASSERT_NE(label, nullptr);
+                for (QLabel *other : {sheet->findChild<QLabel *>(QStringLiteral("validationMessage")),
+                                      sheet->findChild<QLabel *>(QStringLiteral("captureError"))})
+                    other->setVisible(other == label);
+                label->setText(message.text);
+                sheet->layout()->activate();
+                QCoreApplication::processEvents();
+                const QRect room = label->contentsRect();
+                const QRect needed = label->fontMetrics().boundingRect(
+                    room, int(label->alignment()) | (label->wordWrap() ? Qt::TextWordWrap : 0), label->text());
+                EXPECT_LE(needed.width(), room.width()) << sheet->metaObject()->className();
+                EXPECT_LE(needed.height(), room.height()) << sheet->metaObject()->className();
+                EXPECT_TRUE(sheet->rect().contains(QRect(label->mapTo(sheet, QPoint(0, 0)), label->size())))
+                    << sheet->metaObject()->className();
+            }
+            sheet->hide();
+        }
+        LanguageManager::setActiveTable(StringTable());
+    }
+}
+
+// A capture sheet's error line, the message a user must read when halvornd
+// is silent, reads at 4.5:1 on the sheet in both themes (the palette's red
+// as it is reads 3.55:1 on white).
+TEST(SheetFrames, TheCaptureErrorLineReadsInBothThemes)
+{
+    TempHome home;
+    for (const char *theme : {"tokyo-night", "light"}) {
+        SCOPED_TRACE(theme);
+        ThemeManager::shared().setThemeById(QString::fromLatin1(theme));
+        GTDCaptureSheet::Options options;
+        options.mode = CaptureMode::quickAdd;
+        GTDCaptureSheet sheet(options);
+        sheet.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&sheet));
+        auto *error = sheet.findChild<QLabel *>(QStringLiteral("captureError"));
+        ASSERT_NE(error, nullptr);
+        error->setText(L::Capture::taskUnanswered());
+        error->show();
+        QCoreApplication::processEvents();
+        // Measured on what the sheet draws: the pen the line is painted in,
+        // on the surface under it.
+        QStringList seen;
+        const QStringList faint = PaintedContrast::faintTexts(&sheet, PaintedContrast::Scope::everything, nullptr, &seen);
+        const QString line = L::Capture::taskUnanswered();
+        EXPECT_TRUE(std::any_of(seen.cbegin(), seen.cend(), [&](const QString &text) { return line.startsWith(text.left(20)); }))
+            << "the error line was not drawn";
+        for (const QString &text : faint)
+            EXPECT_FALSE(text.startsWith(QLatin1Char('\'') + line.left(20))) << text.toStdString();
+    }
+    ThemeManager::shared().setThemeById(QString::fromLatin1(ThemeManager::defaultThemeId));
 }

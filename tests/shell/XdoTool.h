@@ -3,6 +3,9 @@
 #include <QProcess>
 #include <QStringList>
 #include <QTest>
+#include <QWidget>
+
+#include <optional>
 
 // Runs the display's input tool (xdotool) with `arguments`: real key presses
 // and pointer moves of the X server, which the window manager routes as it
@@ -18,4 +21,21 @@ inline bool xdotool(const QStringList &arguments)
     if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000))
         return false;
     return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+// The window that holds the X server's keyboard focus, as the input tool
+// reports it; none when it could not tell.
+inline std::optional<WId> xFocusWindow()
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowfocus")});
+    if (!process.waitForStarted(15000))
+        return std::nullopt;
+    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 15000))
+        return std::nullopt;
+    bool ok = false;
+    const WId id = process.readAllStandardOutput().trimmed().toULongLong(&ok);
+    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0 || !ok)
+        return std::nullopt;
+    return id;
 }

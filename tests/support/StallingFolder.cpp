@@ -30,6 +30,7 @@ StallingFolder::StallingFolder(const QString &backing, const QString &mountPoint
     , m_namesControl(m_control + QStringLiteral("-names"))
     , m_statfsControl(m_control + QStringLiteral("-statfs"))
     , m_untoldControl(m_control + QStringLiteral("-untold"))
+    , m_writeControl(m_control + QStringLiteral("-write"))
     , m_log(backing + QStringLiteral(".log"))
 {
     const QString program = QStringLiteral(TARSEL_TEST_BIN_DIR "/stalling_folder");
@@ -101,6 +102,13 @@ void StallingFolder::stallFileSystem()
     control.open(QIODevice::WriteOnly);
 }
 
+void StallingFolder::stallWrites(const QString &steps)
+{
+    QFile control(m_writeControl);
+    if (control.open(QIODevice::WriteOnly))
+        control.write(steps.toUtf8());
+}
+
 void StallingFolder::tellNoKinds()
 {
     QFile control(m_untoldControl);
@@ -113,6 +121,7 @@ void StallingFolder::release()
     QFile::remove(m_folderControl);
     QFile::remove(m_namesControl);
     QFile::remove(m_statfsControl);
+    QFile::remove(m_writeControl);
 }
 
 bool StallingFolder::waitForStalledLook(const QString &name, std::chrono::milliseconds within) const
@@ -124,6 +133,22 @@ bool StallingFolder::waitForStalledLook(const QString &name, std::chrono::millis
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+bool StallingFolder::waitForStalledStep(const QString &what, std::chrono::milliseconds within) const
+{
+    const QByteArray start = "stalled " + what.toUtf8() + ' ';
+    const auto until = std::chrono::steady_clock::now() + within;
+    for (;;) {
+        QFile log(m_log);
+        if (log.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : log.readAll().split('\n'))
+                if (line.startsWith(start))
+                    return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
 }
 
 int StallingFolder::stalledLooks(const QString &name) const

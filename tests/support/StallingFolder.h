@@ -39,6 +39,13 @@ public:
     void stallNamesIn(const QString &name);
     // A look at the file system itself (statfs) waits from now on.
     void stallFileSystem();
+    // The steps of a write named in `steps` wait from now on: words among
+    // "create", "write", "fsync", "attr" (mode, owner, times, extended
+    // attributes) and "rename"; empty: every step. Reads keep answering.
+    // With "silence" among them, the attributes and opens of the name the
+    // first rename from then on gave wait after it. Called again, the steps named before and
+    // not now go on.
+    void stallWrites(const QString &steps = QString());
     // Listings tell no kinds of names from now on (d_type unknown), as
     // some network file systems' do; release() leaves this as it is.
     void tellNoKinds();
@@ -47,6 +54,9 @@ public:
     // Waits until a look at `name` (a path in the folder, "/x.org") has
     // begun to wait; false when none did within `within`.
     bool waitForStalledLook(const QString &name, std::chrono::milliseconds within = std::chrono::seconds(60)) const;
+    // Waits until a step `what` ("rename", "fsync", …) of any name has begun
+    // to wait; false when none did within `within`.
+    bool waitForStalledStep(const QString &what, std::chrono::milliseconds within = std::chrono::seconds(60)) const;
     // How many looks at `name` have begun to wait so far.
     int stalledLooks(const QString &name) const;
 
@@ -57,6 +67,7 @@ private:
     QString m_namesControl;
     QString m_statfsControl;
     QString m_untoldControl;
+    QString m_writeControl;
     QString m_log;
     std::unique_ptr<ChildProcess> m_server;
     bool m_mounted = false;

@@ -126,6 +126,27 @@ TEST_F(StalledFolderTest, AFolderStalledAtStartHoldsNoRequestAndIsReadOnceItAnsw
     EXPECT_TRUE(waitForTask(QStringLiteral("Remote three")));
 }
 
+// Stalled before halvornd ever read it: an update of an entry it holds, or
+// of any id the files read lack, is an error naming the unread file, not
+// "not found"; once every file is read, an unknown id is "not found" again.
+TEST_F(StalledFolderTest, AnUnknownIdWhileAFileIsUnreadIsAnErrorNamingIt)
+{
+    folder->stall();
+    start({});
+    ASSERT_TRUE(folder->waitForStalledLook(QStringLiteral("/remote.org")));
+    for (const char *id : {"r-two", "no-such-id"}) {
+        const QJsonObject refused = timed(QStringLiteral("update"), {{"task_id", id}, {"title", "Changed"}});
+        EXPECT_EQ(refused.value(QStringLiteral("code")).toString(), QStringLiteral("io_error")) << id;
+        EXPECT_TRUE(refused.value(QStringLiteral("error")).toString().contains(QStringLiteral("remote.org"))) << id;
+    }
+
+    folder->release();
+    ASSERT_TRUE(waitForTask(QStringLiteral("Remote three")));
+    EXPECT_EQ(timed(QStringLiteral("update"), {{"task_id", "no-such-id"}, {"title", "Changed"}}).value(QStringLiteral("code")).toString(),
+              QStringLiteral("not_found"));
+    EXPECT_FALSE(home->readFile(QStringLiteral("remote-server/remote.org")).contains("Changed\n"));
+}
+
 // Stalled after it was read: the file keeps the entries last read, a change
 // to one of them is an error that names the file, and the local files are
 // served. Once it answers again, what changed in it meanwhile is read.

@@ -102,6 +102,13 @@ void StallingFolder::stallFileSystem()
     control.open(QIODevice::WriteOnly);
 }
 
+void StallingFolder::stallWrites(const QString &steps)
+{
+    QFile control(m_writeControl);
+    if (control.open(QIODevice::WriteOnly))
+        control.write(steps.toUtf8());
+}
+
 void StallingFolder::tellNoKinds()
 {
     QFile control(m_untoldControl);
@@ -127,34 +134,21 @@ const char *stepName(StallingFolder::WriteStep step)
 
 void StallingFolder::stallWrites(WriteStep step)
 {
-    QFile control(m_writeControl);
-    if (control.open(QIODevice::WriteOnly))
-        control.write(stepName(step));
+    stallWrites(QString::fromLatin1(stepName(step)));
 }
 
 bool StallingFolder::waitForStalledWrite(WriteStep step, std::chrono::milliseconds within) const
 {
-    const QByteArray start = QByteArray("stalled ") + stepName(step) + ' ';
-    const auto until = std::chrono::steady_clock::now() + within;
-    for (;;) {
-        QFile log(m_log);
-        if (log.open(QIODevice::ReadOnly))
-            for (const QByteArray &line : log.readAll().split('\n'))
-                if (line.startsWith(start))
-                    return true;
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
+    return waitForStalledStep(QString::fromLatin1(stepName(step)), within);
 }
 
 void StallingFolder::release()
 {
-    QFile::remove(m_writeControl);
     QFile::remove(m_control);
     QFile::remove(m_folderControl);
     QFile::remove(m_namesControl);
     QFile::remove(m_statfsControl);
+    QFile::remove(m_writeControl);
 }
 
 bool StallingFolder::waitForStalledLook(const QString &name, std::chrono::milliseconds within) const
@@ -166,6 +160,22 @@ bool StallingFolder::waitForStalledLook(const QString &name, std::chrono::millis
         std::this_thread::sleep_for(20ms);
     }
     return true;
+}
+
+bool StallingFolder::waitForStalledStep(const QString &what, std::chrono::milliseconds within) const
+{
+    const QByteArray start = "stalled " + what.toUtf8() + ' ';
+    const auto until = std::chrono::steady_clock::now() + within;
+    for (;;) {
+        QFile log(m_log);
+        if (log.open(QIODevice::ReadOnly))
+            for (const QByteArray &line : log.readAll().split('\n'))
+                if (line.startsWith(start))
+                    return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
 }
 
 int StallingFolder::stalledLooks(const QString &name) const

@@ -39,11 +39,18 @@ public:
     void stallNamesIn(const QString &name);
     // A look at the file system itself (statfs) waits from now on.
     void stallFileSystem();
+    // The steps of a write named in `steps` wait from now on: words among
+    // "create", "write", "fsync", "attr" (mode, owner, times, extended
+    // attributes) and "rename"; empty: every step. Reads keep answering.
+    // With "silence" among them, the attributes and opens of the name the
+    // first rename from then on gave wait after it. Called again, the steps named before and
+    // not now go on.
+    void stallWrites(const QString &steps = QString());
     // Listings tell no kinds of names from now on (d_type unknown), as
     // some network file systems' do; release() leaves this as it is.
     void tellNoKinds();
     // One step of writing a file (made writable) waits from now on, for
-    // every file: its create, a write, its fsync or its rename.
+    // every file, as stallWrites() with that step's word.
     enum class WriteStep { Create, Write, Sync, Rename };
     void stallWrites(WriteStep step);
     // Waits until that step of some file's writing has begun to wait; false
@@ -54,6 +61,9 @@ public:
     // Waits until a look at `name` (a path in the folder, "/x.org") has
     // begun to wait; false when none did within `within`.
     bool waitForStalledLook(const QString &name, std::chrono::milliseconds within = std::chrono::seconds(60)) const;
+    // Waits until a step `what` ("rename", "fsync", …) of any name has begun
+    // to wait; false when none did within `within`.
+    bool waitForStalledStep(const QString &what, std::chrono::milliseconds within = std::chrono::seconds(60)) const;
     // How many looks at `name` have begun to wait so far.
     int stalledLooks(const QString &name) const;
 

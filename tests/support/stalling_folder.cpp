@@ -13,12 +13,16 @@
 // begins is told on standard output ("stalled open <path>", "stalled read
 // <path>", "stalled getattr <path>", "stalled readdir <path>", "stalled
 // statfs <path>"), so that a test can wait for it rather than for a clock.
-// While a sixth ("-write") exists, the step of writing a file it names
-// ("create", "write", "fsync" or "rename") waits, for every file, told as
-// "stalled <step> <path>".
 //
 // With --writable, files can be written, created, renamed and removed as
-// in the backing folder (opens for writing wait as the others do).
+// in the backing folder (opens for writing wait as the others do). While a
+// sixth control file ("-write") exists, the steps of a write it names (words
+// among "create", "write", "fsync", "attr" (the mode, owner, times and
+// extended attributes set on a file) and "rename"; none named: all of them)
+// wait, each told as "stalled <step> <path>", while reads keep answering;
+// with "silence" named, the attributes and opens of the name the first rename gave
+// then wait ("stalled silence <path>"), as a server that stopped
+// answering right after it renamed.
 //
 //   stalling_folder <backing folder> <mount point> <control file> [--writable]
 //
@@ -111,10 +115,62 @@ void waitWhileNameStalled(const char *path)
         waitWhile(namesControl, "getattr", path);
 }
 
+// Whether the write control file exists and names `step` (an empty one
+// names every writing step, not "silence").
+bool writeStepStalled(const char *step)
+{
+    FILE *named = std::fopen(writeControl.c_str(), "r");
+    if (!named)
+        return false;
+    char buffer[256] = {};
+    const size_t length = std::fread(buffer, 1, sizeof buffer - 1, named);
+    std::fclose(named);
+    std::string steps = ' ' + std::string(buffer, length) + ' ';
+    for (char &c : steps)
+        if (c == '\n' || c == ',')
+            c = ' ';
+    if (steps.find_first_not_of(' ') == std::string::npos)
+        return std::strcmp(step, "silence") != 0;
+    return steps.find(' ' + std::string(step) + ' ') != std::string::npos;
+}
+
+// Waits while the write control file names `step`; the control is read
+// again as it waits, so that a test can let one step go and stall another.
+void waitWhileWriteStalled(const char *step, const char *path)
+{
+    if (!writeStepStalled(step))
+        return;
+    {
+        std::lock_guard lock(outputLock);
+        std::printf("stalled %s %s\n", step, path);
+        std::fflush(stdout);
+    }
+    while (writeStepStalled(step))
+        ::usleep(20000);
+}
+
+// The name the first rename gave while the write control named "silence"
+// (not the names the FUSE library gives files removed while open): its
+// attributes and opens then wait, as a server that went silent right after
+// that rename answered.
+std::string renamedTo;
+std::mutex renamedLock;
+
+void waitWhileSilentAfterRename(const char *path)
+{
+    {
+        std::lock_guard lock(renamedLock);
+        if (renamedTo.empty() || renamedTo != path)
+            return;
+    }
+    waitWhileWriteStalled("silence", path);
+}
+
 int getattrOf(const char *path, struct stat *st, struct fuse_file_info *)
 {
     waitWhileFolderStalled("getattr", path);
     waitWhileNameStalled(path);
+    waitWhileSilentAfterRename(path);
     return ::lstat(real(path).c_str(), st) == 0 ? 0 : -errno;
 }
 
@@ -138,18 +194,12 @@ int listFolder(const char *path, void *buf, fuse_fill_dir_t fill, off_t, struct 
 
 bool writable = false;
 
-// Waits while the write control file names `step`.
-void waitWhileWriteStalled(const char *step, const char *path)
-{
-    if (namedIn(writeControl) == step)
-        waitWhile(writeControl, step, path);
-}
-
 int openFile(const char *path, struct fuse_file_info *fi)
 {
     if (!writable && (fi->flags & O_ACCMODE) != O_RDONLY)
         return -EROFS;
     waitWhileStalled("open", path);
+    waitWhileSilentAfterRename(path);
     const int fd = ::open(real(path).c_str(), fi->flags);
     if (fd < 0)
         return -errno;
@@ -175,8 +225,8 @@ int result(int r)
 
 int createFile(const char *path, mode_t mode, struct fuse_file_info *fi)
 {
-    waitWhileWriteStalled("create", path);
     waitWhileStalled("open", path);
+    waitWhileWriteStalled("create", path);
     const int fd = ::open(real(path).c_str(), fi->flags | O_CREAT, mode);
     if (fd < 0)
         return -errno;
@@ -205,8 +255,14 @@ int truncateFile(const char *path, off_t size, struct fuse_file_info *fi)
 
 int renameName(const char *from, const char *to, unsigned int flags)
 {
-    waitWhileWriteStalled("rename", from);
-    return result(int(::syscall(SYS_renameat2, AT_FDCWD, real(from).c_str(), AT_FDCWD, real(to).c_str(), flags)));
+    waitWhileWriteStalled("rename", to);
+    const int renamed = result(int(::syscall(SYS_renameat2, AT_FDCWD, real(from).c_str(), AT_FDCWD, real(to).c_str(), flags)));
+    if (renamed == 0 && writeStepStalled("silence")) {
+        std::lock_guard lock(renamedLock);
+        if (renamedTo.empty())
+            renamedTo = to;
+    }
+    return renamed;
 }
 
 int linkName(const char *from, const char *to)
@@ -231,21 +287,25 @@ int removeFolder(const char *path)
 
 int changeMode(const char *path, mode_t mode, struct fuse_file_info *fi)
 {
+    waitWhileWriteStalled("attr", path);
     return result(fi ? ::fchmod(int(fi->fh), mode) : ::chmod(real(path).c_str(), mode));
 }
 
 int changeOwner(const char *path, uid_t uid, gid_t gid, struct fuse_file_info *fi)
 {
+    waitWhileWriteStalled("attr", path);
     return result(fi ? ::fchown(int(fi->fh), uid, gid) : ::lchown(real(path).c_str(), uid, gid));
 }
 
 int changeTimes(const char *path, const struct timespec times[2], struct fuse_file_info *fi)
 {
+    waitWhileWriteStalled("attr", path);
     return result(fi ? ::futimens(int(fi->fh), times) : ::utimensat(AT_FDCWD, real(path).c_str(), times, AT_SYMLINK_NOFOLLOW));
 }
 
 int setAttribute(const char *path, const char *name, const char *value, size_t size, int flags)
 {
+    waitWhileWriteStalled("attr", path);
     return result(::lsetxattr(real(path).c_str(), name, value, size, flags));
 }
 

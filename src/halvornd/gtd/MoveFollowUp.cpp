@@ -7,6 +7,7 @@
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/FileSnapshot.h"
 #include "halvornd/store/GtdStore.h"
+#include "halvornd/store/HeldWrites.h"
 
 #include "platform/BoundedFileAccess.h"
 #include "platform/LateWriteGuard.h"
@@ -188,6 +189,9 @@ void MoveFollowUp::keepBeside(const RecentMoves::Move &move, const QString &why)
 MoveFollowUp::Outcome MoveFollowUp::check(RecentMoves::Move &move)
 {
     const RecentMoves &moves = m_store.recentMoves();
+    // A file whose write waits for its folder: looked at once it ended.
+    if (HeldWrites::isHeld(move.destPath) || HeldWrites::isHeld(move.sourcePath))
+        throw NotAnswering{};
     noteChange(move, move.destPath, move.destWrote, move.destChangedAtNs);
     noteChange(move, move.sourcePath, move.sourceWrote, move.sourceChangedAtNs);
     if (!move.owed && fingerprintOf(move.destPath).sameStat(move.destSeen)
@@ -458,6 +462,7 @@ void MoveFollowUp::run(std::mutex &writerLock)
         lock.unlock();
         {
             std::lock_guard writing(writerLock);
+            const HeldWrites::Holding holding(writerLock);
             checkNow();
         }
         lock.lock();

@@ -6,6 +6,7 @@
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/GtdStore.h"
 
+#include "platform/BoundedFileAccess.h"
 #include "platform/LateWriteGuard.h"
 
 #include <QFile>
@@ -391,6 +392,22 @@ void SubtreeTransfer::writeDestination(const Move &move, const EntryWriter::File
     bool unreadable = false;
     if (inDestination(move, placing.placed, &unreadable))
         return;
+    if (unreadable && !BoundedFileAccess::answers(move.destPath) && !record.id.isEmpty()
+        && move.sourcePath != move.destPath) {
+        // Written, and then the file did not answer the look at it (its
+        // folder went silent): the copy can be taken out no more than it
+        // can be seen, so the entry is in both files. The look after
+        // moves settles it as it settles a save that brought an entry
+        // back into its source: once the file answers with the entry in
+        // it, the entry leaves the source.
+        record.movedAtNs = RecentMoves::nowNs();
+        record.wroteAtNs = record.movedAtNs;
+        remember(record);
+        throw RequestError::io(QStringLiteral("Cannot read %1 after writing the entry \"%2\" into it: the entry is in both "
+                                              "%1 and %3 for now, and leaves %3 once %1 answers again")
+                                   .arg(QFileInfo(move.destPath).fileName(), record.title,
+                                        QFileInfo(move.sourcePath).fileName()));
+    }
     if (unreadable)
         undo(move, placing.placed, record,
              RequestError::io(QStringLiteral("Cannot read %1 after writing it; the entry stays where it was")

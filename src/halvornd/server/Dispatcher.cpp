@@ -2,6 +2,7 @@
 
 #include "halvornd/server/RequestError.h"
 #include "halvornd/store/EntryWriter.h"
+#include "halvornd/store/HeldWrites.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -199,6 +200,9 @@ QByteArray Dispatcher::runChange(const QString &requestId, const std::function<s
         claim.emplace(m_ledger, requestId);
     }
     std::lock_guard lock(m_writer);
+    // A write of the change held by a folder that does not answer gives the
+    // lock up while it waits (HeldWrites).
+    const HeldWrites::Holding holding(m_writer);
     // The client gave up waiting (a stall, its time limit) before the change
     // began: it is left undone, so that trying it again does not make it twice.
     if (clientGone && clientGone())

@@ -8,6 +8,7 @@
 #include "halvornd/server/RequestError.h"
 #include "platform/BoundedFileAccess.h"
 #include "halvornd/store/GtdStore.h"
+#include "halvornd/store/HeldWrites.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,6 +52,15 @@ R answeredOrThrow(const QString &path, std::function<R(const QString &)> look)
     if (!answer)
         throw notAnswering(path);
     return std::move(*answer);
+}
+
+// How many headings org text holds (lines starting with '*').
+qsizetype entryWriterHeadings(const QByteArray &text)
+{
+    qsizetype n = text.startsWith('*') ? 1 : 0;
+    for (qsizetype at = text.indexOf("\n*"); at >= 0; at = text.indexOf("\n*", at + 2))
+        ++n;
+    return n;
 }
 
 } // namespace
@@ -104,6 +114,9 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
 {
     if (taskId.isEmpty())
         throw RequestError::notFound(QStringLiteral("Task not found: "));
+    // An entry whose change waits for a folder that does not answer is
+    // changed by nobody else until it ends.
+    HeldWrites::refuseIfEntryHeld(taskId);
     // The file that changed while we looked: an entry missing from it may be
     // one that is being saved right now, which is a conflict (try again),
     // not a missing entry.
@@ -124,6 +137,8 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
             continue;
         }
         const FileSnapshot &snap = model->file(ref->file);
+        HeldWrites::refuseIfHeld(snap.path);
+        HeldWrites::noteEntry(taskId);
         // What the file holds now, compared as it is read with the bytes
         // the entry was found in: they are read whole only when they differ.
         // A file that does not answer is an error naming it, not a missing entry.
@@ -168,6 +183,10 @@ EntryWriter::Target EntryWriter::locate(const QString &taskId)
     }
     if (!changedPath.isEmpty())
         throw FileChanged(changedPath);
+    // A file never read because its folder does not answer may hold it.
+    if (const QString unread = m_store.unreadNotAnswering(); !unread.isEmpty())
+        throw RequestError::io(QStringLiteral("Task %1 is not in the files read; %2 may hold it but cannot be read: %3")
+                                   .arg(taskId, QFileInfo(unread).fileName(), BoundedFileAccess::notAnsweringReason()));
     throw RequestError::notFound(QStringLiteral("Task not found: %1").arg(taskId));
 }
 
@@ -292,6 +311,7 @@ void EntryWriter::write(const QString &path, const OrgFileFingerprint &expected,
 void EntryWriter::replace(const QString &path, const OrgFileFingerprint &expected, const QByteArray &bytes,
                           std::shared_ptr<const OrgDocument> parsed)
 {
+    HeldWrites::refuseIfHeld(path);
     refuseOutsideRoots(path);
     checkEditorLock(path);
     // No refresh of the store looks at the file between the replace and the
@@ -305,16 +325,45 @@ void EntryWriter::replace(const QString &path, const OrgFileFingerprint &expecte
     // takes the moved entry out on purpose.
     RecentMoves &moves = m_store.recentMoves();
     const bool followed = moves.concerns(path);
-    const QByteArray before = followed ? OrgFileWriter::read(path).bytes : QByteArray();
+    QByteArray before;
     OrgFileFingerprint written;
     QString error;
     // The bytes the change was computed on are the store's copy of the file
     // whenever their digests agree: the file is then compared with them as
     // it is read instead of being read whole and hashed once more.
     const QByteArray basedOn = m_store.bytesOf(path, expected);
-    const OrgFileWriter::Result result = basedOn.isNull()
-        ? OrgFileWriter::write(path, expected, bytes, &written, &error)
-        : OrgFileWriter::writeOver(path, expected, basedOn, bytes, &written, &error);
+    // A write its folder holds that takes entries out of the file (a move
+    // out of it, whose destination is written already) shows the file as it
+    // will be meanwhile, so that the entry is listed once, where it went.
+    // Any other held write shows the file as it is until it ends.
+    bool shownAhead = false;
+    const OrgFileWriter::Result result = HeldWrites::run<OrgFileWriter::Result>(
+        path,
+        [&] {
+            if (followed)
+                before = OrgFileWriter::read(path).bytes;
+            return basedOn.isNull() ? OrgFileWriter::write(path, expected, bytes, &written, &error)
+                                    : OrgFileWriter::writeOver(path, expected, basedOn, bytes, &written, &error);
+        },
+        [&] {
+            if (basedOn.isNull() || entryWriterHeadings(bytes) >= entryWriterHeadings(basedOn))
+                return;
+            OrgFileFingerprint ahead = expected;
+            ahead.exists = true;
+            ahead.size = bytes.size();
+            ahead.sha256 = OrgFileWriter::hash(bytes);
+            std::lock_guard lock(m_store.mutex());
+            m_store.fileWritten(path, bytes, ahead, parsed);
+            m_store.beginOwnWrite(path);
+            shownAhead = true;
+        });
+    // Not written after all: the store reads the file as it is.
+    const auto takeBackAhead = [&] {
+        if (!shownAhead)
+            return;
+        m_store.endOwnWrite(path);
+        m_store.reloadFile(path);
+    };
     switch (result) {
     case OrgFileWriter::Result::Written:
         if (followed)
@@ -324,11 +373,14 @@ void EntryWriter::replace(const QString &path, const OrgFileFingerprint &expecte
         m_store.fileWritten(path, bytes, written, std::move(parsed));
         return;
     case OrgFileWriter::Result::Unchanged:
+        takeBackAhead();
         return;
     case OrgFileWriter::Result::Changed:
+        takeBackAhead();
         throw FileChanged(path);
     case OrgFileWriter::Result::Exists:
     case OrgFileWriter::Result::Failed:
+        takeBackAhead();
         break;
     }
     throw RequestError::io(QStringLiteral("Cannot write %1: %2").arg(QFileInfo(path).fileName(), error));
@@ -340,12 +392,16 @@ void EntryWriter::writeState(const FileState &state, const QByteArray &bytes)
         write(state.path, state.fingerprint, bytes);
         return;
     }
+    HeldWrites::refuseIfHeld(state.path);
     refuseOutsideRoots(state.path);
-    QDir().mkpath(QFileInfo(state.path).absolutePath());
     const EntryWriterOwnWrite writing(m_store, state.path);
     OrgFileFingerprint written;
     QString error;
-    switch (OrgFileWriter::create(state.path, bytes, &written, &error)) {
+    const auto created = HeldWrites::run<OrgFileWriter::Result>(state.path, [&] {
+        QDir().mkpath(QFileInfo(state.path).absolutePath());
+        return OrgFileWriter::create(state.path, bytes, &written, &error);
+    });
+    switch (created) {
     case OrgFileWriter::Result::Written:
         m_store.fileWritten(state.path, bytes, written);
         return;

@@ -162,6 +162,18 @@ std::shared_ptr<const FileSnapshot> GtdStore::noteLoaded(const QString &path, co
     return loaded.snapshot;
 }
 
+QString GtdStore::unreadNotAnswering() const
+{
+    std::lock_guard lock(m_mutex);
+    const QString reason = BoundedFileAccess::notAnsweringReason();
+    QStringList unread;
+    for (auto it = m_unreadable.cbegin(); it != m_unreadable.cend(); ++it)
+        if (it.value().endsWith(reason) && !m_files.value(it.key()))
+            unread << it.key();
+    unread.sort();
+    return unread.value(0);
+}
+
 QStringList GtdStore::unreadableFiles() const
 {
     std::lock_guard lock(m_mutex);

@@ -92,6 +92,9 @@ public:
     // not be read as org in the files that were, each "<path>: line N: …".
     QStringList unreadableFiles() const;
     QStringList parseWarnings() const;
+    // A file never read because its file system does not answer (its
+    // entries are not known yet); empty when there is none.
+    QString unreadNotAnswering() const;
 
     // Which root a path lies in and its relative path; -1 when none.
     int workspaceOf(const QString &path, QString *relPath = nullptr) const;

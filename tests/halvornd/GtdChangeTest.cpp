@@ -394,7 +394,9 @@ TEST_F(GtdChangeTest, CompletingAHabitKeepsItsBound)
 // alone leaves none, and the cookies stay in the order they were written.
 // A delay for the first occurrence only (`--2d`) written after the repeater
 // goes, as there, whether the day alone moves or the time changes too; one
-// written first stays.
+// written first stays. One departure from those commands: a date alone for
+// a timestamp whose repeater counts hours keeps its time of day (w-hour), as
+// an hourly repeater on a date without a time could never be repeated.
 TEST_F(GtdChangeTest, ANewDateKeepsTheWarning)
 {
     struct Case
@@ -405,7 +407,7 @@ TEST_F(GtdChangeTest, ANewDateKeepsTheWarning)
         {"w-repeat", "scheduled", "SCHEDULED: <2026-12-16 Wed +1w -2d>", "2026-12-20", "SCHEDULED: <2026-12-20 Sun +1w -2d>"},
         {"w-alone", "deadline", "DEADLINE: <2026-12-16 Wed -2d>", "2026-12-20", "DEADLINE: <2026-12-20 Sun -2d>"},
         {"w-hour", "deadline", "DEADLINE: <2026-12-16 Wed 10:00 ++3h -1d>", "2026-12-18",
-         "DEADLINE: <2026-12-18 Fri ++3h -1d>"},
+         "DEADLINE: <2026-12-18 Fri 10:00 ++3h -1d>"},
         {"w-time", "scheduled", "SCHEDULED: <2026-12-16 Wed 10:00-11:30 +2h -1d>", "2026-12-20 09:00",
          "SCHEDULED: <2026-12-20 Sun 09:00 +2h -1d>"},
         {"w-order", "deadline", "DEADLINE: <2026-12-16 Wed --2d +1w>", "2026-12-20", "DEADLINE: <2026-12-20 Sun --2d +1w>"},

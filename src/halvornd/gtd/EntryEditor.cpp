@@ -168,8 +168,13 @@ void EntryEditor::setPlanning(OrgPlanningKind kind, const std::optional<OrgTimes
 void EntryEditor::setPlanningDay(OrgPlanningKind kind, const OrgTimestamp &timestamp)
 {
     const auto old = planning(kind);
+    // A day without a time for a date whose repeater counts hours keeps the
+    // old time of day: an hourly repeater on a date without a time can never
+    // be repeated, so the task could not be completed.
+    const bool hourly = old && old->repeater() && old->repeater()->unit == OrgTimestamp::Unit::Hour
+                        && !timestamp.repeater();
     if (old && old->isActive() == timestamp.isActive() && old->time()
-        && (timestamp.time() == old->time() || (!timestamp.time() && old->date() == timestamp.date()))) {
+        && (timestamp.time() == old->time() || (!timestamp.time() && (old->date() == timestamp.date() || hourly)))) {
         // The same time of day: the day moves, the rest stays as written.
         if (old->date() != timestamp.date())
             apply(m_editor.setPlanning(m_doc, m_heading, kind, old->movedTo(timestamp.date()).format()));

@@ -27,6 +27,10 @@ AreaStandaloneList::AreaStandaloneList(QWidget *parent)
 
 void AreaStandaloneList::setTasks(const QList<DashboardTask> &tasks)
 {
+    // A reload keeps the current task where it still is, so that the keys
+    // stay on the task the user moved to rather than falling off the list.
+    const int currentRow = currentIndex().row();
+    const QString currentId = currentRow >= 0 && currentRow < m_tasks.size() ? m_tasks.at(currentRow).id : QString();
     m_tasks = tasks;
     m_model->clear();
     for (const DashboardTask &task : tasks) {
@@ -34,6 +38,12 @@ void AreaStandaloneList::setTasks(const QList<DashboardTask> &tasks)
         item->setEditable(false);
         item->setData(task.title, Qt::AccessibleTextRole);
         m_model->appendRow(item);
+    }
+    for (int row = 0; !currentId.isEmpty() && row < tasks.size(); ++row) {
+        if (tasks.at(row).id == currentId) {
+            setCurrentIndex(m_model->index(row, 0));
+            break;
+        }
     }
     // No tasks, no box: nothing stands between the heading and the add row.
     setVisible(!tasks.isEmpty());
